@@ -1,0 +1,33 @@
+#pragma once
+// Our sound library: internet radio streams decoded with FFmpeg and played through SDL2.
+//
+// Threading: every call is made from one control thread (the GUI thread). Each playing stream
+// has one network-and-decode thread of its own that fills a bounded ring buffer; the device
+// callback mixes the playing streams and applies each one's gain. No call blocks on the device
+// callback, and the callback never blocks on a call.
+#include <cstdint>
+
+using SoundHandle = uint32_t;  // 0 is no stream
+
+constexpr int SoundDefaultDevice = -1;  // the system's default output
+constexpr uint32_t SoundAttribVolume = 2;  // linear gain, 0.0 silent to 1.0 full
+
+using SoundDownloadProc = void (*)(const void* buffer, uint32_t length, void* user);
+
+// Opens the output device at the given rate, stereo float. A device that cannot be opened
+// leaves every later call harmless and silent. window and deviceId are accepted and unused.
+bool SoundInit(int device, uint32_t frequency, uint32_t flags, uintptr_t window, const void* deviceId);
+
+// Opens the stream at url and returns once decoded audio is ready to play; 0 on any failure.
+// offset, flags, proc and user are accepted for the one form the player uses (0, 0, null, null).
+SoundHandle SoundStreamCreateUrl(const char* url, uint64_t offset, uint32_t flags, SoundDownloadProc proc,
+                                 void* user);
+
+// Starts playback; the library keeps it going by itself.
+bool SoundChannelPlay(SoundHandle handle, bool restart);
+
+// SoundAttribVolume: gain 0.0..1.0, heard within one device buffer.
+bool SoundChannelSetAttribute(SoundHandle handle, uint32_t attribute, float value);
+
+// Silence at once, the stream's thread ended, every resource released.
+bool SoundStreamFree(SoundHandle handle);

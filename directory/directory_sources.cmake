@@ -1,0 +1,1 @@
+set(DIRECTORY_SOURCES text_ops.cpp download.cpp playlist_resolver.cpp)

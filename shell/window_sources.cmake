@@ -1,0 +1,1 @@
+set(SHELL_WINDOW_SOURCES window.cpp)
