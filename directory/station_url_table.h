@@ -1,0 +1,21 @@
+#pragma once
+// The playlist links of the station list: slot n holds the link of station row n. Created at
+// start-up, written only by the genre page scraper, never cleared: a load overwrites slots from
+// 0 on and leaves higher slots as an earlier genre left them. It grows past its first 21 slots
+// so that every station a page lists keeps its link.
+#include <string>
+#include <vector>
+
+constexpr int StationUrlTableStartSlots = 21;
+
+struct StationUrlTable {
+  std::vector<std::string> slots;  // bytes as cut out of the page, possibly empty
+};
+
+StationUrlTable CreateStationUrlTable();
+
+// Stores link in slot n (n >= 0), growing the table as far as needed.
+void StoreStationLink(StationUrlTable& table, int n, const std::string& link);
+
+// The link in slot n; the empty text for a slot that does not exist.
+std::string StationLink(const StationUrlTable& table, int n);
