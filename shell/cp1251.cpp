@@ -7,7 +7,9 @@
 namespace {
 
 // One pass of iconv that replaces what it cannot convert and never stops early.
-std::string Convert(std::string_view input, const char* to, const char* from, std::string_view replacement) {
+// utf8Input: an unconvertible character is skipped whole, continuation bytes included.
+std::string Convert(std::string_view input, const char* to, const char* from, bool utf8Input,
+                    std::string_view replacement) {
   std::string output;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return output;
@@ -21,11 +23,13 @@ std::string Convert(std::string_view input, const char* to, const char* from, st
     size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
     output.append(buffer, static_cast<size_t>(out - buffer));
     if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-      // EILSEQ or EINVAL: skip one input byte (or the rest of a cut sequence) and go on.
+      // EILSEQ: skip the character and go on; EINVAL: the input ends inside a character.
       output.append(replacement);
       if (errno == EINVAL) break;
-      ++in;
-      --inLeft;
+      do {
+        ++in;
+        --inLeft;
+      } while (utf8Input && inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
     }
   }
   iconv_close(cd);
@@ -34,6 +38,6 @@ std::string Convert(std::string_view input, const char* to, const char* from, st
 
 }  // namespace
 
-std::string Cp1251(std::string_view utf8) { return Convert(utf8, "CP1251", "UTF-8", "?"); }
+std::string Cp1251(std::string_view utf8) { return Convert(utf8, "CP1251", "UTF-8", true, "?"); }
 
-std::string Utf8FromCp1251(std::string_view cp1251) { return Convert(cp1251, "UTF-8", "CP1251", "\xEF\xBF\xBD"); }
+std::string Utf8FromCp1251(std::string_view cp1251) { return Convert(cp1251, "UTF-8", "CP1251", false, "\xEF\xBF\xBD"); }

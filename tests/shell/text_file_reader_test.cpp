@@ -1,0 +1,120 @@
+#include "shell/text_file_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/cp1251.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A working folder of the test's own, removed again with what the test left there.
+class ReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/reader-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    std::string path = dir_ + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(content.data(), 1, content.size(), f);
+    std::fclose(f);
+    return path;
+  }
+
+  // The lines of the callers' loop: ReadLine while not AtEndOfFile.
+  static Lines ReadAll(const std::string& path) {
+    TextFileReader reader;
+    Lines lines;
+    if (!OpenTextFile(reader, path)) return {"<not opened>"};
+    while (!AtEndOfFile(reader)) lines.push_back(ReadLine(reader));
+    CloseTextFile(reader);
+    return lines;
+  }
+
+  std::string dir_;
+};
+
+struct Case {
+  const char* name;
+  std::string content;
+  Lines lines;
+};
+
+TEST_F(ReaderTest, SplitsLinesAtEveryTerminator) {
+  const std::string longLine(5000, 'x');
+  const std::string nul(1, '\0');
+  const std::vector<Case> cases = {
+      {"empty file", "", {}},
+      {"no terminator", "x", {"x"}},
+      {"crlf at end", "x\r\n", {"x"}},
+      {"lf", "x\ny", {"x", "y"}},
+      {"cr", "x\ry", {"x", "y"}},
+      {"two crlf", "x\r\n\r\ny", {"x", "", "y"}},
+      {"lf cr is two ends", "x\n\ry", {"x", "", "y"}},
+      {"cr crlf", "x\r\r\ny", {"x", "", "y"}},
+      {"lf crlf", "x\n\r\ny", {"x", "", "y"}},
+      {"only crlf", "\r\n", {""}},
+      {"cr as last byte", "x\r", {"x"}},
+      {"nul ends a line", "x" + nul + "y", {"x", "y"}},
+      {"two crlf at end", "x\r\n\r\n", {"x", ""}},
+      {"mixed ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"blanks kept", "  Jazz \t\n", {"  Jazz \t"}},
+      {"utf-8 byte-order mark kept", "\xEF\xBB\xBFRock\n", {"\xEF\xBB\xBFRock"}},
+      {"line longer than a block", longLine + "\r\nnext", {longLine, "next"}},
+      {"crlf split across blocks", std::string(4095, 'a') + "\r\nb", {std::string(4095, 'a'), "b"}},
+      {"cp1251 bytes", "\xD0\xEE\xEA\x98\n", {"\xD0\xEE\xEA\x98"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(Write("f.txt", c.content)), c.lines) << c.name;
+}
+
+TEST_F(ReaderTest, ReadLineAtEndGivesEmptyText) {
+  TextFileReader reader;
+  ASSERT_TRUE(OpenTextFile(reader, Write("f.txt", "x")));
+  EXPECT_EQ(ReadLine(reader), "x");
+  EXPECT_TRUE(AtEndOfFile(reader));
+  EXPECT_EQ(ReadLine(reader), "");
+  CloseTextFile(reader);
+}
+
+TEST_F(ReaderTest, OpenFailsWithoutCreating) {
+  TextFileReader reader;
+  EXPECT_FALSE(OpenTextFile(reader, dir_ + "/missing.txt"));
+  EXPECT_NE(access((dir_ + "/missing.txt").c_str(), F_OK), 0);
+  EXPECT_TRUE(AtEndOfFile(reader));
+  EXPECT_EQ(ReadLine(reader), "");
+}
+
+TEST_F(ReaderTest, FailingReadCountsAsEnd) {
+  // A folder opens for reading, but every read of it fails.
+  ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0755), 0);
+  EXPECT_EQ(ReadAll(dir_ + "/folder"), Lines{});
+}
+
+TEST_F(ReaderTest, FileHeldOpenForWritingDoesNotOpen) {
+  std::string path = Write("f.txt", "x\n");
+  int writer = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  TextFileReader reader;
+  EXPECT_FALSE(OpenTextFile(reader, path));
+  close(writer);
+  EXPECT_EQ(ReadAll(path), Lines{"x"});
+}
+
+TEST_F(ReaderTest, Cp1251NameReachesTheFileSystemAsUtf8) {
+  Write("стили.txt", "Rock\n");
+  EXPECT_EQ(ReadAll(dir_ + "/" + Cp1251("стили.txt")), Lines{"Rock"});
+}
+
+}  // namespace
