@@ -1,0 +1,10 @@
+#pragma once
+// The window layer's own event queue, which NextEvent reads. The widgets append to it from
+// inside the toolkit's callbacks; the program takes the events in its loop, outside them.
+#include "shell/window.h"
+
+void QueueEvent(const Event& event);
+void QueueWidgetEvent(int widgetId, int type);
+
+// Forgets what is still queued, for a window that is being released.
+void DropPendingEvents();

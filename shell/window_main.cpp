@@ -1,0 +1,85 @@
+// The top-level window: its look, its placement, its size bounds and its close box.
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "shell/cp1251.h"
+#include "shell/window.h"
+#include "shell/window_events.h"
+#include "shell/window_state.h"
+#include "shell/window_text.h"
+
+namespace {
+
+constexpr int ClientWidth = 400;
+constexpr int ClientHeight = 500;
+constexpr int MinimumClientHeight = 235;
+constexpr int MaximumClientHeight = 730;
+
+class MainWindow final : public QWidget {
+ public:
+  MainWindow()
+      : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {}
+
+ protected:
+  // The close box, Alt+F4 and the system menu only ask; the window stays until the program
+  // releases it at shutdown.
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    QueueEvent(Event{CloseRequest, 0, 0});
+  }
+};
+
+}  // namespace
+
+// The window icon is compiled in; the toolkit's resource macro must stand outside any namespace.
+static void InitResources() { Q_INIT_RESOURCE(window_icon); }
+
+void OpenMainWindow() {
+  InitResources();
+  auto* window = new MainWindow;
+  TheWindow().mainWindow = window;
+
+  QPalette palette = window->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  window->setPalette(palette);
+  window->setAutoFillBackground(true);
+  window->setCursor(Qt::ArrowCursor);
+  window->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+  window->setWindowIcon(QIcon(QStringLiteral(":/efirator/efirator.ico")));
+  SetTitle(Cp1251("Эфиратор"));
+
+  // The outer size (client and frame) is cut to the screen if it is larger, then centred on
+  // it. The frame is as far as the window system knows it before the window is shown.
+  window->resize(ClientWidth, ClientHeight);
+  window->winId();
+  QMargins frame = window->windowHandle()->frameMargins();
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QSize outer = window->size().grownBy(frame).boundedTo(screen.size());
+  window->resize(outer.shrunkBy(frame));
+  window->move(screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+  window->show();
+}
+
+void SetWindowSizeBounds() {
+  QWidget* window = TheWindow().mainWindow;
+  if (window == nullptr) return;
+  // Client sizes; the toolkit hands them to the window manager as the window's size hints.
+  window->setMinimumSize(ClientWidth, MinimumClientHeight);
+  window->setMaximumSize(ClientWidth, MaximumClientHeight);
+}
+
+void SetTitle(const std::string& text) {
+  QWidget* window = TheWindow().mainWindow;
+  if (window != nullptr) window->setWindowTitle(QtText(text));
+}
+
+uintptr_t MainWindowSystemHandle() {
+  QWidget* window = TheWindow().mainWindow;
+  return window != nullptr ? static_cast<uintptr_t>(window->winId()) : 0;
+}

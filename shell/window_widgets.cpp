@@ -1,0 +1,42 @@
+// The four widgets of the window, created in the order of their ids, which is also the order
+// in which Tab moves the focus through them.
+#include <QAbstractItemView>
+#include <QPushButton>
+#include <QSlider>
+
+#include "shell/cp1251.h"
+#include "shell/window.h"
+#include "shell/window_access.h"
+#include "shell/window_events.h"
+#include "shell/window_list_views.h"
+#include "shell/window_slider.h"
+#include "shell/window_state.h"
+#include "shell/window_text.h"
+
+namespace {
+
+QPushButton* CreateViewToggleButton(QWidget* parent) {
+  auto* button = new QPushButton(QtText(Cp1251("Стили")), parent);
+  button->setGeometry(10, 5, 70, 20);
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, button, [] { QueueWidgetEvent(ViewToggleButton, ButtonClicked); });
+  button->show();
+  return button;
+}
+
+}  // namespace
+
+void CreateWidgets() {
+  WindowState& window = TheWindow();
+  if (window.mainWindow == nullptr) return;
+  window.genreList = {CreateGenreListView(window.mainWindow), Cp1251("Список стилей станций")};
+  std::string stationTitle = Cp1251("Список станций...");
+  window.stationList = {CreateStationListView(window.mainWindow, stationTitle), stationTitle};
+  window.toggleButton = CreateViewToggleButton(window.mainWindow);
+  window.volumeSlider = CreateVolumeSlider(window.mainWindow);
+}
+
+void SetWidgetHidden(int widgetId, int hidden) {
+  QWidget* widget = WidgetObject(widgetId);
+  if (widget != nullptr) widget->setHidden(hidden != 0);
+}

@@ -1,0 +1,126 @@
+// What real mouse and key input on the lists raises, and what it does to the selection.
+#include <QAbstractItemView>
+#include <QTest>
+
+#include "shell/window_access.h"
+#include "tests/shell/window_test_support.h"
+
+namespace {
+
+using Types = std::vector<int>;
+constexpr int Lists[] = {GenreListView, StationListView};
+
+class ListEventsTest : public WindowTest {
+ protected:
+  // Shows the list with three rows, row 1 selected, and no event pending.
+  void PrepareList(int list) {
+    ShowList(list);
+    AppendRows(list, {"a", "b", "c"});
+    ClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, 1));
+    ASSERT_EQ(SelectedRow(list), 1);
+    TakeEvents();
+  }
+};
+
+bool Contains(const Types& types, int type) { return std::find(types.begin(), types.end(), type) != types.end(); }
+
+TEST_F(ListEventsTest, ASingleClickSelectsTheRowAndRaisesNoDoubleClick) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    ClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, 2));
+    EXPECT_EQ(SelectedRow(list), 2);
+    EXPECT_EQ(TypesFrom(TakeEvents(), list), (Types{Click, SelectionChange}));
+  }
+}
+
+// As in the native list, the press itself clears it, before any release.
+TEST_F(ListEventsTest, APressOnEmptySpaceClearsTheSelection) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    QTest::mousePress(Viewport(list), Qt::LeftButton, Qt::NoModifier, EmptySpot(list));
+    EXPECT_EQ(SelectedRow(list), -1);
+    QTest::mouseRelease(Viewport(list), Qt::LeftButton, Qt::NoModifier, EmptySpot(list));
+    EXPECT_EQ(SelectedRow(list), -1);
+    Types types = TypesFrom(TakeEvents(), list);
+    EXPECT_TRUE(Contains(types, Click));
+    EXPECT_FALSE(Contains(types, DoubleClick));
+  }
+}
+
+// A double-click raises DoubleClick whether or not it hits a row; on a row it leaves that row
+// selected, on empty space no row.
+struct DoubleClickCase {
+  const char* name;
+  bool onRow;
+  int selectedAfter;
+};
+
+TEST_F(ListEventsTest, ALeftDoubleClickOnARowOrOnEmptySpaceRaisesDoubleClick) {
+  const DoubleClickCase cases[] = {{"on row 2", true, 2}, {"on empty space", false, -1}};
+  for (int list : Lists) {
+    for (const DoubleClickCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << "list " << list << ", " << c.name);
+      ClearRows(list);
+      PrepareList(list);
+      DoubleClickAt(Viewport(list), Qt::LeftButton, c.onRow ? RowCentre(list, 2) : EmptySpot(list));
+      EXPECT_EQ(SelectedRow(list), c.selectedAfter);
+      Types types = TypesFrom(TakeEvents(), list);
+      EXPECT_EQ(std::count(types.begin(), types.end(), DoubleClick), 1);
+    }
+  }
+}
+
+TEST_F(ListEventsTest, RightClicksRaiseOnlyTypesThatAreNotActedOn) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    ClickAt(Viewport(list), Qt::RightButton, RowCentre(list, 0));
+    DoubleClickAt(Viewport(list), Qt::RightButton, RowCentre(list, 0));
+    Types types = TypesFrom(TakeEvents(), list);
+    EXPECT_TRUE(Contains(types, RightClick));
+    EXPECT_TRUE(Contains(types, RightDoubleClick));
+    EXPECT_FALSE(Contains(types, DoubleClick));
+  }
+}
+
+TEST_F(ListEventsTest, EnterOnARowRaisesNothing) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(WidgetObject(list), key);
+    EXPECT_EQ(TakeEvents(), std::vector<Event>{});
+    EXPECT_EQ(SelectedRow(list), 1);
+  }
+}
+
+TEST_F(ListEventsTest, ArrowKeysMoveTheSelection) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    QTest::keyClick(WidgetObject(list), Qt::Key_Down);
+    EXPECT_EQ(SelectedRow(list), 2);
+    EXPECT_EQ(TypesFrom(TakeEvents(), list), Types{SelectionChange});
+  }
+}
+
+// Dragging from a row starts a drag, once; the selection stays with the row pressed, and no
+// row is moved.
+TEST_F(ListEventsTest, DraggingARowRaisesBeginDragAndLeavesTheRowsAlone) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    QWidget* viewport = Viewport(list);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(list, 0));
+    QTest::mouseMove(viewport, RowCentre(list, 1));
+    QTest::mouseMove(viewport, RowCentre(list, 2));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(list, 2));
+    Types types = TypesFrom(TakeEvents(), list);
+    EXPECT_EQ(std::count(types.begin(), types.end(), BeginDrag), 1);
+    EXPECT_EQ(SelectedRow(list), 0);
+    EXPECT_EQ(RowTexts(list), (std::vector<std::string>{"a", "b", "c"}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "tests/shell/window_test_support.h"
+
+#include <QAbstractItemView>
+#include <QTest>
+
+#include "shell/window_access.h"
+
+void WindowTest::SetUp() {
+  StartWindowSystem();
+  LoadRowIcons();
+  OpenMainWindow();
+  SetWindowSizeBounds();
+  CreateWidgets();
+  SetSliderPosition(50);
+  ShowList(GenreListView);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindowWidget()));
+  TakeEvents();
+}
+
+void WindowTest::TearDown() { ReleaseWindow(); }
+
+bool operator==(const Event& a, const Event& b) {
+  return a.code == b.code && a.widgetId == b.widgetId && a.type == b.type;
+}
+
+std::ostream& operator<<(std::ostream& out, const Event& event) {
+  return out << "{" << event.code << ", " << event.widgetId << ", " << event.type << "}";
+}
+
+std::vector<Event> TakeEvents() {
+  std::vector<Event> events;
+  for (Event event; TakePendingEvent(event);) events.push_back(event);
+  return events;
+}
+
+std::vector<int> TypesFrom(const std::vector<Event>& events, int widgetId) {
+  std::vector<int> types;
+  for (const Event& event : events) {
+    if (event.code == WidgetEvent && event.widgetId == widgetId) types.push_back(event.type);
+  }
+  return types;
+}
+
+void ShowList(int list) {
+  SetWidgetHidden(GenreListView, list == GenreListView ? 0 : 1);
+  SetWidgetHidden(StationListView, list == StationListView ? 0 : 1);
+}
+
+static QAbstractItemView* View(int list) { return static_cast<QAbstractItemView*>(WidgetObject(list)); }
+
+QWidget* Viewport(int list) { return View(list)->viewport(); }
+
+QPoint RowCentre(int list, int row) {
+  QAbstractItemView* view = View(list);
+  return view->visualRect(view->model()->index(row, 0)).center();
+}
+
+QPoint EmptySpot(int list) { return QPoint(20, Viewport(list)->height() - 10); }
+
+void ClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
+  QTest::mouseClick(widget, button, Qt::NoModifier, position);
+}
+
+void DoubleClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
+  QTest::mousePress(widget, button, Qt::NoModifier, position);
+  QTest::mouseRelease(widget, button, Qt::NoModifier, position);
+  QTest::mouseDClick(widget, button, Qt::NoModifier, position);
+  QTest::mouseRelease(widget, button, Qt::NoModifier, position);
+}
+
+void AppendRows(int list, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) InsertRow(list, -1, text, PlainStarIcon);
+}
+
+std::vector<std::string> RowTexts(int list) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < View(list)->model()->rowCount(); ++row) texts.push_back(RowText(list, row));
+  return texts;
+}
