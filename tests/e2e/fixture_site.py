@@ -1,0 +1,105 @@
+"""A loopback stand-in for the station directory: serves genre pages and playlists from a table
+of paths and keeps the exact bytes of every request, in memory and as files, for the test to
+check. Runs in threads of the test's own process; stop() ends them."""
+import os
+import socket
+import threading
+
+HEAD_LIMIT = 65536      # bytes of request head we read at most
+READ_TIMEOUT = 5        # seconds a client may take to send its request head
+
+
+def genre_page(stations):
+    """A genre page in the directory's style: one entry line per (title, link), among other
+    markup that holds neither the entry marker nor an entry's layout."""
+    entries = "\n".join(
+        f'<div class="row"><a class="playbutton clickabletitle" name="{title}" href="{link}" '
+        f'title="{title}">{title}</a></div>' for title, link in stations)
+    return ("<!DOCTYPE html>\n<html>\n<head>\n<title>Radio stations</title>\n"
+            '<link rel="stylesheet" href="/css/site.css" title="site">\n</head>\n<body>\n'
+            '<div class="header"><a href="/" title="Home">Home</a></div>\n'
+            f'<div class="list">\n{entries}\n</div>\n'
+            '<div class="footer"><a class="playbutton" href="/more">More</a></div>\n'
+            "</body>\n</html>\n").encode()
+
+
+def playlist(stream_url, title):
+    return (f"[playlist]\nnumberofentries=1\nFile1={stream_url}\nTitle1={title}\nLength1=-1\n"
+            "Version=2\n").encode()
+
+
+def response(status, content_type, body):
+    head = (f"HTTP/1.1 {status}\r\nContent-Type: {content_type}\r\n"
+            f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n")
+    return head.encode() + body
+
+
+class FixtureSite:
+    """routes maps a request path to (content type, body); other paths get 404."""
+
+    def __init__(self, routes, record_dir, ports=(80,)):
+        self.routes = routes
+        self.record_dir = record_dir
+        self.requests = []          # (port, request bytes), in arrival order
+        self.lock = threading.Lock()
+        self.listeners = []
+        self.threads = []
+        os.makedirs(record_dir, exist_ok=True)
+        for port in ports:
+            listener = socket.create_server(("127.0.0.1", port), reuse_port=False)
+            listener.settimeout(0.2)
+            self.listeners.append(listener)
+        self.stopping = threading.Event()
+        for listener in self.listeners:
+            thread = threading.Thread(target=self._accept_loop, args=(listener,), daemon=True)
+            thread.start()
+            self.threads.append(thread)
+
+    def stop(self):
+        self.stopping.set()
+        for thread in self.threads:
+            thread.join()
+        for listener in self.listeners:
+            listener.close()
+
+    def requests_to(self, port):
+        with self.lock:
+            return [data for to, data in self.requests if to == port]
+
+    def _accept_loop(self, listener):
+        port = listener.getsockname()[1]
+        while not self.stopping.is_set():
+            try:
+                connection, _ = listener.accept()
+            except socket.timeout:
+                continue
+            with connection:
+                self._serve(connection, port)
+
+    def _serve(self, connection, port):
+        connection.settimeout(READ_TIMEOUT)
+        data = b""
+        try:
+            while b"\r\n\r\n" not in data and len(data) < HEAD_LIMIT:
+                piece = connection.recv(4096)
+                if not piece:
+                    break
+                data += piece
+        except OSError:
+            pass
+        with self.lock:
+            self.requests.append((port, data))
+            number = len(self.requests)
+        with open(os.path.join(self.record_dir, f"{number:03d}-port{port}.request"), "wb") as f:
+            f.write(data)
+        parts = data.split(b" ", 2)
+        path = parts[1].decode(errors="replace") if len(parts) > 2 else ""
+        if path in self.routes:
+            content_type, body = self.routes[path]
+            answer = response("200 OK", content_type, body)
+        else:
+            answer = response("404 Not Found", "text/html", b"<html>not here</html>\n")
+        try:
+            connection.sendall(answer)
+        except OSError:
+            pass
