@@ -22,7 +22,9 @@ enum ImageId : int {
 constexpr int WidgetEvent = 13100;
 constexpr int CloseRequest = 16;
 
-// Event types of a list view's WidgetEvent. Only DoubleClick is acted on.
+// Event types of a list view's WidgetEvent. Only DoubleClick is acted on. A left double-click
+// raises it on a row and on empty space alike; Enter raises nothing. Selection changes are
+// raised for changes by the user and by the list operations below.
 enum ListEventType : int {
   Click = 1,
   DoubleClick = 2,
@@ -46,24 +48,29 @@ struct Event {
   int type = 0;      // for WidgetEvent
 };
 
-// Creates the toolkit's application object, given only the program's name.
+// Creates the toolkit's application object, given only the program's name; it lives until the
+// process ends. A second call does nothing.
 void StartWindowSystem();
 
 // Reads "star.ico" and "star_loud.ico" from the working directory; a file starting with "BM"
 // is read as a bitmap. A missing or unreadable file leaves that image empty, and rows given it
-// carry no icon. Must run before OpenMainWindow.
+// carry no icon. Runs after StartWindowSystem and before OpenMainWindow; each call reads the
+// files again.
 void LoadRowIcons();
 
-// Client 400 x 500, title "Эфиратор", no maximise box, centred on the screen and clamped to it.
+// Client 400 x 500, title "Эфиратор", no maximise box, centred on the screen and clamped to it,
+// and shown. Its close box, Alt+F4 and the system menu's Close only queue CloseRequest.
 void OpenMainWindow();
 
 // Client width 400..400, height 235..730.
 void SetWindowSizeBounds();
 
-// The four widgets, in id order (which is also the Tab order). The slider starts at 0.
+// The four widgets, in id order (which is also the Tab order), all of them visible. The slider
+// starts at 0.
 void CreateWidgets();
 
-// The list contract. list is GenreListView or StationListView.
+// The list contract. list is GenreListView or StationListView; for any other id these do
+// nothing (SelectedRow gives -1, RowText the empty text).
 void InsertRow(int list, int position, const std::string& text, ImageId icon);
 void RemoveRow(int list, int index);
 void ReplaceRow(int list, int index, const std::string& text, ImageId icon);
@@ -77,12 +84,13 @@ void SetTitle(const std::string& text);
 int SliderPosition();
 void SetSliderPosition(int position);  // raises no event
 
-// Waits without a time limit for the next event of the window.
+// Waits without a time limit for the next event of the window: takes it from the layer's own
+// queue, and while that is empty lets the toolkit wait for and process window-system input.
 Event NextEvent();
 
 // The main window's handle in the window system (an X11 window id under xcb), for the audio
-// output's owner window.
+// output's owner window; 0 without a window.
 uintptr_t MainWindowSystemHandle();
 
-// Releases the window, its widgets and both icons.
+// Releases the window, its widgets and both icons, and drops events still queued.
 void ReleaseWindow();

@@ -5,6 +5,10 @@
 
 #include "shell/window_access.h"
 
+// For the sanitizer build: fontconfig keeps what it parsed of its configuration until the
+// process ends (Qt never calls FcFini); that is none of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 void WindowTest::SetUp() {
   StartWindowSystem();
   LoadRowIcons();
