@@ -78,8 +78,8 @@ class GenreList final : public QListWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QListWidget::paintEvent(event);
-    int columnLeft = count() > 0 ? visualRect(model()->index(0, 0)).left() : 0;
-    PaintGridLines(*this, columnLeft + ListColumnWidth - 1);
+    // Rows are as wide as the column, so the first row ends where the column does.
+    PaintGridLines(*this, visualRect(model()->index(0, 0)).right());
   }
 };
 
