@@ -5,7 +5,7 @@ stations shown in the station list."""
 import os
 
 from fixture_site import FixtureSite, genre_page
-from harness import SHIPPED_FILES, check, enter_private_net, run_test, save_for_docs, wait_until
+from harness import SHIPPED_FILES, check, run_test, save_for_docs, wait_until
 from player_views import (LOAD_TIMEOUT, close_and_expect_exit, double_click_row,
                           wait_for_genre_rows, wait_for_station_rows)
 
@@ -56,5 +56,4 @@ def body(session, args):
 
 
 if __name__ == "__main__":
-    enter_private_net()
-    run_test("genre", body)
+    run_test("genre", body, private_net=True)

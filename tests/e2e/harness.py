@@ -66,14 +66,6 @@ def wait_for_value(what, read, expected, timeout):
                           f"(waited {timeout} s)") from None
 
 
-def enter_private_net():
-    """Re-executes this test inside a private network where only loopback exists and the
-    directory's host name resolves to 127.0.0.1."""
-    if os.environ.get("IN_PRIVATE_NET"):
-        return
-    os.execv(IN_PRIVATE_NET, [IN_PRIVATE_NET, sys.executable, *sys.argv])
-
-
 class Image:
     """A screenshot: 8-bit RGB and its 8-bit grey levels, row by row. Boxes are
     (x0, y0, x1, y1) in client pixels with the ends excluded."""
@@ -206,6 +198,10 @@ class Session:
     # The X server.
 
     def start_display(self):
+        """Starts Xvfb on a free display, or takes the one started outside the private network."""
+        self.display = os.environ.get("EFIRATOR_E2E_DISPLAY")
+        if self.display:
+            return self.display
         read_end, write_end = os.pipe()
         try:
             self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
@@ -387,13 +383,20 @@ def save_for_docs(png_path, docs_name):
     print(f"saved {target}")
 
 
-def run_test(name, body):
+def run_test(name, body, private_net=False):
     """Parses --binary and --data, runs body(session, args) and reports. Exit status 0 on
-    success, 1 on a failed check; the temp folder is kept after a failure for inspection."""
+    success, 1 on a failed check; the temp folder is kept after a failure for inspection.
+
+    A private_net test runs its body inside a private network where only loopback exists and
+    the directory's host name resolves to 127.0.0.1. Its X server stays outside: Xvfb finds a
+    free display through the abstract sockets of its network, so servers started in separate
+    networks would all take the same one."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--data", required=True)
     args = parser.parse_args()
+    if private_net and not os.environ.get("IN_PRIVATE_NET"):
+        sys.exit(run_in_private_net(name))
     session = Session(name)
     failed = True
     try:
@@ -410,3 +413,19 @@ def run_test(name, body):
     if not failed:
         print(f"PASS {name}")
     sys.exit(1 if failed else 0)
+
+
+def run_in_private_net(name):
+    """Starts the X server here and this same test again inside the private network; its exit
+    status."""
+    session = Session(name + "-display")
+    try:
+        display = session.start_display()
+        inner = subprocess.run([IN_PRIVATE_NET, sys.executable, *sys.argv],
+                               env=dict(os.environ, EFIRATOR_E2E_DISPLAY=display))
+        return inner.returncode
+    except TestFailure as failure:
+        print(f"FAIL {name}: {failure}")
+        return 1
+    finally:
+        session.close()
