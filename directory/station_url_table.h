@@ -1,7 +1,7 @@
 #pragma once
 // The playlist links of the station list: slot n holds the link of station row n. Created at
-// start-up, written only by the genre page scraper, never cleared: a load overwrites slots from
-// 0 on and leaves higher slots as an earlier genre left them. It grows past its first 21 slots
+// start-up, written only by the genre page scraper, never cleared: a load overwrites links from
+// 0 on and leaves higher links as an earlier genre left them. It grows past its first 21 links
 // so that every station a page lists keeps its link.
 #include <string>
 #include <vector>
@@ -9,7 +9,7 @@
 constexpr int StationUrlTableStartSlots = 21;
 
 struct StationUrlTable {
-  std::vector<std::string> slots;  // bytes as cut out of the page, possibly empty
+  std::vector<std::string> links;  // bytes as cut out of the page, possibly empty
 };
 
 StationUrlTable CreateStationUrlTable();

@@ -1,0 +1,122 @@
+// The genre page scraper on real widgets, against pages served on the directory's host.
+#include "directory/genre_page_scraper.h"
+
+#include "shell/cp1251.h"
+#include "tests/shell/handler_fixture.h"
+#include "tests/support/file_bytes.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class GenrePageScraper : public PlayerFixture {
+ protected:
+  void SetUp() override { StartPlayer("Rock\n"); }
+
+  void Load(const std::string& genre) { LoadGenreStations(genre, table_, state_.stationViewShown); }
+
+  Texts Slots(int count) {
+    Texts links;
+    for (int n = 0; n < count; ++n) links.push_back(StationLink(table_, n));
+    return links;
+  }
+};
+
+struct PageCase {
+  const char* name;
+  Texts lines;
+  Texts titles;
+  Texts links;
+};
+
+TEST_F(GenrePageScraper, ListsOneRowAndOneLinkPerEntryLine) {
+  const std::string entry = "class=\"playbutton clickabletitle\"";
+  const std::vector<PageCase> cases = {
+      {"plain entries",
+       {EntryLine("One FM", "http://a/1.pls"), "<p>no entry here</p>", EntryLine("Two FM", "http://a/2.pls")},
+       {"One FM", "Two FM"},
+       {"http://a/1.pls", "http://a/2.pls"}},
+      {"markers before the entry marker",
+       {"<a title=\"Early\" href=\"http://a/e.pls\" " + entry + ">Early</a>"},
+       {"Early"},
+       {"http://a/e.pls"}},
+      {"two entries on one line give the first of each",
+       {EntryLine("First", "http://a/f.pls") + EntryLine("Second", "http://a/s.pls")},
+       {"First"},
+       {"http://a/f.pls"}},
+      {"missing title", {"<a " + entry + " href=\"http://a/n.pls\">x</a>"}, {""}, {"http://a/n.pls"}},
+      {"missing link", {"<a " + entry + " title=\"No Link\">x</a>"}, {"No Link"}, {""}},
+      {"character references kept",
+       {EntryLine("Rock &amp; Roll &#39;n&#39;", "http://a/p.pls?id=1&amp;x=2")},
+       {"Rock &amp; Roll &#39;n&#39;"},
+       {"http://a/p.pls?id=1&amp;x=2"}},
+      {"entry marker in capitals is no entry", {"<a class=\"Playbutton Clickabletitle\" title=\"X\" href=\"y\">"}, {}, {}},
+      {"title bytes as they stand", {EntryLine(Cp1251("Радио Ёлка"), "http://a/r.pls")}, {Cp1251("Радио Ёлка")},
+       {"http://a/r.pls"}},
+  };
+  for (const PageCase& c : cases) {
+    ServeGenrePage(HttpOk(GenrePage(c.lines)));
+    Load("Rock");
+    EXPECT_EQ(RowTexts(StationListView), c.titles) << c.name;
+    EXPECT_EQ(Slots(static_cast<int>(c.links.size())), c.links) << c.name;
+    EXPECT_EQ(RowImages(StationListView), std::vector<int>(c.titles.size(), PlainStarIcon)) << c.name;
+  }
+}
+
+TEST_F(GenrePageScraper, RequestsTheGenrePageByteForByte) {
+  ServeGenrePage(HttpOk(GenrePage({})));
+  Load("Easy Listening");
+  EXPECT_EQ(GenreRequest(),
+            "GET /radio/Easy Listening HTTP/1.1\r\nAccept: */*\r\nHost: www.shoutcast.com\r\n"
+            "Connection: close\r\n\r\n");
+  EXPECT_EQ(ReadFileBytes("Temp.txt"), GenrePage({}));
+}
+
+TEST_F(GenrePageScraper, EveryEntryOfALongPageKeepsItsLink) {
+  Texts lines, titles, links;
+  for (int n = 0; n < 40; ++n) {
+    titles.push_back("Station " + std::to_string(n));
+    links.push_back("http://a/" + std::to_string(n) + ".pls");
+    lines.push_back(EntryLine(titles.back(), links.back()));
+  }
+  ServeGenrePage(HttpOk(GenrePage(lines)));
+  Load("Rock");
+  EXPECT_EQ(RowTexts(StationListView), titles);
+  EXPECT_EQ(Slots(40), links);
+}
+
+TEST_F(GenrePageScraper, AShorterGenreLeavesTheHigherSlotsAsTheyWere) {
+  ServeGenrePage(HttpOk(GenrePage({EntryLine("A", "http://a/a"), EntryLine("B", "http://a/b"),
+                                   EntryLine("C", "http://a/c")})));
+  Load("Rock");
+  ServeGenrePage(HttpOk(GenrePage({EntryLine("D", "http://a/d")})));
+  Load("Jazz");
+  EXPECT_EQ(RowTexts(StationListView), Texts{"D"});
+  EXPECT_EQ(Slots(3), (Texts{"http://a/d", "http://a/b", "http://a/c"}));
+}
+
+TEST_F(GenrePageScraper, AFailedDownloadShowsAnEmptyListAndLeavesTheOldPage) {
+  ServeGenrePage(HttpOk(GenrePage({EntryLine("A", "http://a/a")})));
+  Load("Rock");
+  const auto oldPage = ReadFileBytes("Temp.txt");
+  ServeGenrePage("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+  SetWidgetHidden(StationListView, 1);
+  SetWidgetHidden(GenreListView, 0);
+  state_.stationViewShown = 0;
+  Load("Nothing");
+  EXPECT_EQ(RowTexts(StationListView), Texts{});
+  EXPECT_EQ(ReadFileBytes("Temp.txt"), oldPage);
+  EXPECT_EQ(StationLink(table_, 0), "http://a/a");
+  EXPECT_TRUE(Visible(StationListView));
+  EXPECT_FALSE(Visible(GenreListView));
+  EXPECT_EQ(state_.stationViewShown, 1);
+}
+
+TEST_F(GenrePageScraper, ANoServerAtAllStillShowsTheStationList) {
+  Load("Rock");  // nothing listens on the directory's host
+  EXPECT_EQ(RowTexts(StationListView), Texts{});
+  EXPECT_TRUE(Visible(StationListView));
+  EXPECT_EQ(state_.stationViewShown, 1);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The station double-click and the slider event on real widgets: which playlist is resolved,
+// what is played, the window title and where the loud star goes.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSlider>
+#include <QTest>
+#include <thread>
+
+#include "shell/cp1251.h"
+#include "shell/window_access.h"
+#include "tests/shell/handler_fixture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Images = std::vector<int>;
+
+constexpr int Plain = PlainStarIcon;
+constexpr int Loud = LoudStarIcon;
+
+// Nothing listens there, so every stream fails to open at once.
+std::string StreamUrl(int n) { return "http://127.0.0.1:9/stream" + std::to_string(n); }
+
+std::string Playlist(int n) {
+  return "[playlist]\r\nnumberofentries=1\r\nFile1=" + StreamUrl(n) + "\r\nTitle1=Station\r\n";
+}
+
+// One server per station, each serving its playlist to every request.
+struct PlaylistServers {
+  explicit PlaylistServers(int count) {
+    loopback::ServerOptions options;
+    options.connections = 4;
+    for (int n = 0; n < count; ++n)
+      servers.push_back(std::make_unique<loopback::ScriptedServer>(
+          std::vector<loopback::Step>{loopback::Write(HttpOk(Playlist(n)))}, options));
+  }
+  std::string Link(int n) const { return servers[static_cast<size_t>(n)]->Url("/listen.pls"); }
+  // How many playlist downloads station n's server saw; it serves no more afterwards.
+  size_t Requests(int n) const {
+    servers[static_cast<size_t>(n)]->Stop();
+    return servers[static_cast<size_t>(n)]->Finish().size();
+  }
+  std::vector<std::unique_ptr<loopback::ScriptedServer>> servers;
+};
+
+// Serves one playlist and, once the request is in (the GUI thread then waits for the answer
+// inside the download), looks at the station rows before it answers.
+class RowWatchingPlaylistServer {
+ public:
+  explicit RowWatchingPlaylistServer(std::string response) : response_(std::move(response)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
+    listen(listener_, 1);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RowWatchingPlaylistServer() {
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  std::string Link() const { return "http://127.0.0.1:" + std::to_string(port_) + "/watched.pls"; }
+  Images RowsSeen() {
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+
+ private:
+  void Serve() {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (poll(&waiting, 1, 10000) != 1) return;
+    int client = accept(listener_, nullptr, nullptr);
+    std::string request;
+    char buffer[512];
+    pollfd reading{client, POLLIN, 0};
+    while (request.find("\r\n\r\n") == std::string::npos && poll(&reading, 1, 10000) == 1) {
+      ssize_t got = recv(client, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      request.append(buffer, static_cast<size_t>(got));
+    }
+    seen_ = RowImages(StationListView);
+    send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
+    close(client);
+  }
+
+  std::string response_;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  Images seen_;
+  std::thread thread_;
+};
+
+class StationDoubleClick : public PlayerFixture {
+ protected:
+  void SetUp() override {
+    StartPlayer("Rock\nJazz\n");
+    LoadStations({"One", "Two", ""});
+  }
+
+  // A genre load that lists these titles, each with a playlist server of its own.
+  void LoadStations(const Texts& titles) {
+    playlists_ = std::make_unique<PlaylistServers>(static_cast<int>(titles.size()));
+    std::vector<std::string> lines;
+    for (size_t n = 0; n < titles.size(); ++n) lines.push_back(EntryLine(titles[n], playlists_->Link(static_cast<int>(n))));
+    ServeGenrePage(HttpOk(GenrePage(lines)));
+    if (state_.stationViewShown) PressToggleButton();
+    DoubleClickRow(GenreListView, 0);
+    ASSERT_EQ(RowTexts(StationListView), titles);
+  }
+
+  std::unique_ptr<PlaylistServers> playlists_;
+};
+
+TEST_F(StationDoubleClick, PlaysTheStationAndTitlesTheWindowEvenWhenTheStreamFails) {
+  EXPECT_EQ(WindowTitle(), "Эфиратор");
+  DoubleClickRow(StationListView, 1);
+  EXPECT_EQ(player_.streamUrl, StreamUrl(1));
+  EXPECT_EQ(player_.streamHandle, 0u);
+  EXPECT_EQ(WindowTitle(), "Two");
+  EXPECT_EQ(RowImages(StationListView), (Images{Plain, Loud, Plain}));
+  EXPECT_EQ(RowTexts(StationListView), (Texts{"One", "Two", ""}));
+  EXPECT_EQ(state_.currentStationIndex, 1);
+  EXPECT_EQ(state_.currentStationTitle, "Two");
+}
+
+TEST_F(StationDoubleClick, AnEmptyTitleGivesAnEmptyWindowTitle) {
+  DoubleClickRow(StationListView, 2);
+  EXPECT_EQ(player_.streamUrl, StreamUrl(2));
+  EXPECT_EQ(WindowTitle(), "");
+  EXPECT_EQ(RowImages(StationListView), (Images{Plain, Plain, Loud}));
+}
+
+TEST_F(StationDoubleClick, TheLoudStarLeavesTheOldStationBeforeTheNewOneResolves) {
+  DoubleClickRow(StationListView, 0);
+  RowWatchingPlaylistServer watcher(HttpOk(Playlist(7)));
+  StoreStationLink(table_, 1, watcher.Link());
+  DoubleClickRow(StationListView, 1);
+  EXPECT_EQ(watcher.RowsSeen(), (Images{Plain, Plain, Plain}));
+  EXPECT_EQ(RowImages(StationListView), (Images{Plain, Loud, Plain}));
+  EXPECT_EQ(player_.streamUrl, StreamUrl(7));
+}
+
+TEST_F(StationDoubleClick, TheActiveStationAgainIsOpenedAnewAndStaysActive) {
+  DoubleClickRow(StationListView, 1);
+  DoubleClickRow(StationListView, 1);  // the replace has just cleared its selection
+  EXPECT_EQ(WindowTitle(), "Two");
+  EXPECT_EQ(RowImages(StationListView), (Images{Plain, Loud, Plain}));
+  EXPECT_EQ(RowTexts(StationListView), (Texts{"One", "Two", ""}));
+  EXPECT_EQ(state_.currentStationIndex, 1);
+
+  DoubleClickEmptySpace(StationListView);
+  EXPECT_EQ(state_.currentStationIndex, 1);
+  EXPECT_EQ(RowImages(StationListView), (Images{Plain, Loud, Plain}));
+  EXPECT_EQ(playlists_->Requests(1), 3u);  // each double-click resolved the playlist anew
+}
+
+TEST_F(StationDoubleClick, EmptySpaceWithNoActiveStationPlaysNothing) {
+  DoubleClickEmptySpace(StationListView);
+  for (int n = 0; n < 3; ++n) EXPECT_EQ(playlists_->Requests(n), 0u) << n;
+  EXPECT_EQ(player_.streamUrl, "");
+  EXPECT_EQ(WindowTitle(), "Эфиратор");
+  EXPECT_EQ(state_.currentStationIndex, -2);
+  EXPECT_EQ(RowImages(StationListView), (Images{Plain, Plain, Plain}));
+  EXPECT_EQ(RowTexts(StationListView), (Texts{"One", "Two", ""}));
+}
+
+TEST_F(StationDoubleClick, AGenreLoadForgetsTheActiveStationButNotTheTitle) {
+  DoubleClickRow(StationListView, 2);
+  DoubleClickRow(StationListView, 1);
+  LoadStations({"New A", "New B"});
+  EXPECT_EQ(state_.currentStationIndex, -2);
+  EXPECT_EQ(WindowTitle(), "Two");
+  DoubleClickRow(StationListView, 0);
+  EXPECT_EQ(RowTexts(StationListView), (Texts{"New A", "New B"}));
+  EXPECT_EQ(RowImages(StationListView), (Images{Loud, Plain}));
+  EXPECT_EQ(WindowTitle(), "New A");
+}
+
+TEST_F(StationDoubleClick, EverySliderEventSetsTheVolume) {
+  QSlider* slider = static_cast<QSlider*>(WidgetObject(VolumeSlider));
+  EXPECT_EQ(player_.volume, 0.5f);
+  slider->setFocus();
+  QTest::keyClick(slider, Qt::Key_End);
+  HandleQueuedEvents();
+  EXPECT_EQ(player_.volume, 1.0f);
+  QTest::keyClick(slider, Qt::Key_Home);
+  HandleQueuedEvents();
+  EXPECT_EQ(player_.volume, 0.0f);
+  for (int step = 0; step < 33; ++step) QTest::keyClick(slider, Qt::Key_Right);
+  HandleQueuedEvents();
+  EXPECT_EQ(player_.volume, 0.33f);
+  // The volume set while nothing played reaches the next station.
+  DoubleClickRow(StationListView, 0);
+  EXPECT_EQ(player_.volume, 0.33f);
+}
+
+}  // namespace
