@@ -1,0 +1,14 @@
+#pragma once
+// One HTTP/1.1 GET of a URL into a local file, over a plain TCP connection of its own. The URL
+// is sent byte for byte as it stands; every URL is fetched as plain HTTP whatever its scheme.
+// Blocks the calling thread: connecting takes as long as the system allows, sending the request
+// at most 10 seconds, and every wait for data at most 10 seconds (1 second when a body without
+// length or chunking is read until the server falls silent). Keeps no state between calls.
+#include <string>
+
+// True when the status line holds "200" or "302" and the file at path (a file-system path, used
+// as it is) was created or emptied; then the file holds the body, or as much of it as arrived.
+// False for a URL without "://" or host, a failed lookup or connection, a request not sent in
+// time, no answer in time, any other status, a response head over 64 KiB, or a file that cannot
+// be created; the file is then left exactly as it was. The connection is closed on every path.
+bool DownloadToFile(const std::string& url, const std::string& path);
