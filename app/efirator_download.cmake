@@ -1,0 +1,4 @@
+# A diagnostic command: one download exactly as the player makes it.
+add_executable(efirator-download ${CMAKE_CURRENT_LIST_DIR}/efirator_download.cpp)
+target_link_libraries(efirator-download PRIVATE directory)
+efirator_warnings(efirator-download)
