@@ -1,0 +1,22 @@
+#pragma once
+// Other programs run from a test: a command run to its end, or a server started in the
+// background and ended again by its PID.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+  int exitStatus = -1;  // -1 when it could not be started, was killed, or overran its limit
+  std::string output;   // its standard output; standard error goes where the test's goes
+};
+
+// Runs argv (argv[0] looked up in PATH) to its end, at most limitMs; then it is killed.
+ProgramResult RunProgram(const std::vector<std::string>& argv, int limitMs = 30000);
+
+// Starts argv in the background with its output thrown away. The PID, or -1.
+pid_t StartProgram(const std::vector<std::string>& argv);
+
+// Ends a program that StartProgram started: SIGTERM, SIGKILL if it has not gone within a second,
+// and reaps it.
+void StopProgram(pid_t pid);
