@@ -4,7 +4,8 @@
 // Threading: every call is made from one control thread (the GUI thread). Each playing stream
 // has one network-and-decode thread of its own that fills a bounded ring buffer; the device
 // callback mixes the playing streams and applies each one's gain. No call blocks on the device
-// callback, and the callback never blocks on a call.
+// callback, and the callback never blocks on a call. SoundStreamCreateUrl blocks its caller
+// while it connects, about 10 s at most; every other call returns at once.
 #include <cstdint>
 
 using SoundHandle = uint32_t;  // 0 is no stream
@@ -18,12 +19,15 @@ using SoundDownloadProc = void (*)(const void* buffer, uint32_t length, void* us
 // leaves every later call harmless and silent. window and deviceId are accepted and unused.
 bool SoundInit(int device, uint32_t frequency, uint32_t flags, uintptr_t window, const void* deviceId);
 
-// Opens the stream at url and returns once decoded audio is ready to play; 0 on any failure.
+// Opens the stream at url (http, https, or an ICY server; MP3, AAC, Ogg Vorbis, Opus, FLAC or
+// HLS) and returns once decoded audio is ready to play; 0 on any failure, and 0 for every URL
+// that is not a network one. Gives up after 10 s without an answer.
 // offset, flags, proc and user are accepted for the one form the player uses (0, 0, null, null).
 SoundHandle SoundStreamCreateUrl(const char* url, uint64_t offset, uint32_t flags, SoundDownloadProc proc,
                                  void* user);
 
-// Starts playback; the library keeps it going by itself.
+// Starts playback; the library keeps it going by itself, and reconnects a live stream that
+// drops, with silence in between, until it is freed.
 bool SoundChannelPlay(SoundHandle handle, bool restart);
 
 // SoundAttribVolume: gain 0.0..1.0, heard within one device buffer.
@@ -31,3 +35,9 @@ bool SoundChannelSetAttribute(SoundHandle handle, uint32_t attribute, float valu
 
 // Silence at once, the stream's thread ended, every resource released.
 bool SoundStreamFree(SoundHandle handle);
+
+// Calls on handle 0 or a freed handle do nothing and return false.
+
+// What made the last SoundInit or SoundStreamCreateUrl fail, for diagnostics; the empty text
+// after a success. Valid until the next call.
+const char* SoundFailureText();

@@ -1,0 +1,36 @@
+#include "audio/sound/network_io.h"
+
+namespace {
+
+void AddNetworkOptions(AVDictionary** options) {
+  av_dict_set(options, "protocol_whitelist", NetworkProtocols, 0);
+  av_dict_set_int(options, "timeout", NetworkTimeoutMicroseconds, 0);
+  av_dict_set_int(options, "rw_timeout", NetworkTimeoutMicroseconds, 0);
+  av_dict_set_int(options, "tls_verify", 1, 0);
+  av_dict_set(options, "ca_file", SystemCaBundle, 0);
+}
+
+int OpenWithNetworkOptions(AVIOContext** connection, const char* url, int flags, const AVIOInterruptCB& interrupt,
+                           AVDictionary** options) {
+  AddNetworkOptions(options);
+  int result = avio_open2(connection, url, flags, &interrupt, options);
+  av_dict_free(options);
+  return result;
+}
+
+}  // namespace
+
+int OpenStreamConnection(AVIOContext** connection, const char* url, const AVIOInterruptCB& interrupt) {
+  AVDictionary* options = nullptr;
+  // A radio stream is never sought; without this a server that sends a length invites the
+  // demuxers to look at the end first.
+  av_dict_set(&options, "seekable", "0", 0);
+  return OpenWithNetworkOptions(connection, url, AVIO_FLAG_READ, interrupt, &options);
+}
+
+int OpenNestedConnection(AVFormatContext* format, AVIOContext** connection, const char* url, int flags,
+                         AVDictionary** options) {
+  AVDictionary* merged = nullptr;
+  if (options) av_dict_copy(&merged, *options, 0);
+  return OpenWithNetworkOptions(connection, url, flags, format->interrupt_callback, &merged);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Every connection the engine makes, the stream's own and those a demuxer opens by itself
+// (playlist segments, keys), goes through here, so that all of them get the same protocol
+// whitelist, time-outs and certificate checks.
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+// Only network protocols: no playlist can make the engine open a local file or a device.
+constexpr const char* NetworkProtocols = "http,https,tcp,tls,crypto";
+// Connect and read time-out: a dead server cannot hold the caller longer than this.
+constexpr int64_t NetworkTimeoutMicroseconds = 10'000'000;
+// FFmpeg verifies no certificate unless told to and where to find the trusted ones.
+constexpr const char* SystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+// Opens url for reading, for the stream itself. Returns 0 or a negative FFmpeg error.
+int OpenStreamConnection(AVIOContext** connection, const char* url, const AVIOInterruptCB& interrupt);
+
+// AVFormatContext::io_open for the demuxer's own opens, with the same rules.
+int OpenNestedConnection(AVFormatContext* format, AVIOContext** connection, const char* url, int flags,
+                         AVDictionary** options);

@@ -1,0 +1,39 @@
+#pragma once
+// The one output device and its mixer. The device callback runs on SDL's audio thread: it adds
+// up the started channels, each at its own gain, and plays silence wherever a channel has
+// nothing buffered. It never waits for anything and never fails.
+//
+// Threading: OpenOutputDevice, StartChannel and StopChannel are called from the control thread
+// only. A channel's ring is written by its stream's thread; its gain may be stored at any time.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "audio/sound/ring_buffer.h"
+
+constexpr int OutputChannels = 2;  // the device plays interleaved stereo float
+
+struct PlaybackChannel {
+  RingBuffer ring;                // decoded samples waiting for the device
+  std::atomic<float> gain{1.0f};  // linear, taken by the next device buffer
+  size_t resumeFill = 0;          // floats needed after running dry before it sounds again
+  bool waitingForData = false;    // device callback only: ran dry, silent until resumeFill
+  bool started = false;           // control thread only: in the mixer
+};
+
+// Opens the device (-1 the system default, n >= 1 the n-th output) at rate Hz and starts the
+// mixer. False, with the reason in failure, when there is no such device or it is already open.
+bool OpenOutputDevice(int device, uint32_t rate, std::string& failure);
+
+// True once OpenOutputDevice succeeded.
+bool OutputDeviceIsOpen();
+
+// The device rate in Hz, 0 while closed.
+int OutputRate();
+
+// Adds the channel to the mixer; false when too many play already.
+bool StartChannel(PlaybackChannel& channel);
+
+// Takes the channel out of the mixer; once this returns the callback no longer touches it.
+void StopChannel(PlaybackChannel& channel);

@@ -1,0 +1,124 @@
+// The library's calls: the handle table and the order in which a stream is made and undone.
+#include "audio/sound/sound.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "audio/sound/ffmpeg_log.h"
+#include "audio/sound/network_io.h"
+#include "audio/sound/output_device.h"
+#include "audio/sound/stream_decode.h"
+#include "audio/sound/stream_record.h"
+#include "audio/sound/stream_thread.h"
+
+namespace {
+
+// Decoded audio each stream may hold: covers a long network stall, and bounds the memory.
+constexpr double RingSeconds = 4.0;
+// Decoded audio a stream needs before it sounds, at start and after running dry. Servers send
+// seconds at connect, so this costs next to nothing and keeps the start free of gaps.
+constexpr double StartSeconds = 0.2;
+
+struct Library {
+  std::map<SoundHandle, StreamRecord*> streams;  // control thread only
+  SoundHandle lastHandle = 0;
+  std::string failure;                           // for SoundFailureText
+};
+
+// Never destroyed: the process may end with a stream playing, and its thread and the device
+// callback may still look at the records while static objects go away.
+Library& library = *new Library;
+
+StreamRecord* FindStream(SoundHandle handle) {
+  auto found = library.streams.find(handle);
+  return found == library.streams.end() ? nullptr : found->second;
+}
+
+SoundHandle NewHandle() {
+  do {
+    ++library.lastHandle;
+  } while (library.lastHandle == 0 || library.streams.count(library.lastHandle));
+  return library.lastHandle;
+}
+
+size_t FloatsFor(double seconds) {
+  return static_cast<size_t>(seconds * OutputRate()) * OutputChannels;
+}
+
+void DestroyStream(StreamRecord* record) {
+  StopChannel(record->channel);
+  StopStreamThread(*record);
+  CloseStreamSource(record->source);
+  FreeResampler(record->resampler);
+  delete record;
+}
+
+SoundHandle Fail(std::string text) {
+  std::string detail = LastFfmpegError();
+  if (CertificateWasRefused()) text = "certificate not trusted: " + text;
+  if (!detail.empty()) text += " (" + detail + ")";
+  library.failure = text;
+  return 0;
+}
+
+}  // namespace
+
+bool SoundInit(int device, uint32_t frequency, uint32_t, uintptr_t, const void*) {
+  CaptureFfmpegLog();
+  library.failure.clear();
+  return OpenOutputDevice(device, frequency, library.failure);
+}
+
+SoundHandle SoundStreamCreateUrl(const char* url, uint64_t, uint32_t, SoundDownloadProc, void*) {
+  library.failure.clear();
+  ClearFfmpegLog();
+  if (!OutputDeviceIsOpen()) return Fail("no output device");
+  if (!url || !*url) return Fail("no URL");
+
+  auto record = std::make_unique<StreamRecord>();
+  record->url = url;
+  record->resampler.outputRate = OutputRate();
+  InitRingBuffer(record->channel.ring, FloatsFor(RingSeconds));
+  record->channel.resumeFill = FloatsFor(StartSeconds);
+
+  std::string failure;
+  SetStreamDeadline(*record, std::chrono::microseconds(NetworkTimeoutMicroseconds));
+  bool ready = OpenRecordSource(*record, failure);
+  if (ready && !FillBeforePlay(*record)) {
+    ready = false;
+    failure = "no audio in the stream";
+  }
+  SetStreamDeadline(*record, {});
+  if (!ready) {
+    DestroyStream(record.release());
+    return Fail(failure);
+  }
+  StartStreamThread(*record);
+  SoundHandle handle = NewHandle();
+  library.streams[handle] = record.release();
+  return handle;
+}
+
+bool SoundChannelPlay(SoundHandle handle, bool) {
+  StreamRecord* record = FindStream(handle);
+  return record && StartChannel(record->channel);
+}
+
+bool SoundChannelSetAttribute(SoundHandle handle, uint32_t attribute, float value) {
+  StreamRecord* record = FindStream(handle);
+  if (!record || attribute != SoundAttribVolume || std::isnan(value)) return false;
+  record->channel.gain.store(std::fmin(std::fmax(value, 0.0f), 1.0f));
+  return true;
+}
+
+bool SoundStreamFree(SoundHandle handle) {
+  StreamRecord* record = FindStream(handle);
+  if (!record) return false;
+  library.streams.erase(handle);
+  DestroyStream(record);
+  return true;
+}
+
+const char* SoundFailureText() { return library.failure.c_str(); }

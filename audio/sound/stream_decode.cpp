@@ -1,0 +1,57 @@
+#include "audio/sound/stream_decode.h"
+
+#include <chrono>
+
+namespace {
+
+// How often a decoder waiting for room in a full ring looks again; free wakes it at once.
+constexpr std::chrono::milliseconds FullRingPoll{20};
+
+// Hands every converted sample to the ring, waiting for the device to make room.
+bool QueueConverted(StreamRecord& record, size_t floats) {
+  const float* next = record.resampler.output.data();
+  while (floats > 0) {
+    size_t taken = WriteRingBuffer(record.channel.ring, next, floats);
+    next += taken;
+    floats -= taken;
+    record.floatsSinceOpen += taken;
+    if (floats > 0 && !WaitUnlessStopped(record, FullRingPoll)) return false;
+  }
+  return true;
+}
+
+// Takes every frame the decoder has ready. False when a stop came while waiting for room.
+bool DrainDecoder(StreamRecord& record) {
+  StreamSource& source = record.source;
+  while (avcodec_receive_frame(source.decoder, source.frame) >= 0) {
+    int converted = ResampleFrame(record.resampler, *source.frame);
+    av_frame_unref(source.frame);
+    if (converted > 0 && !QueueConverted(record, static_cast<size_t>(converted) * OutputChannels)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DecodeStatus DecodeNextPacket(StreamRecord& record) {
+  StreamSource& source = record.source;
+  int read = av_read_frame(source.format, source.packet);
+  if (record.stopRequested.load()) {
+    av_packet_unref(source.packet);
+    return DecodeStatus::Stopped;
+  }
+  if (read == AVERROR(EAGAIN)) return DecodeStatus::Progress;
+  if (read < 0) return DecodeStatus::Dropped;
+  bool audio = source.packet->stream_index == source.audioStream;
+  if (audio) avcodec_send_packet(source.decoder, source.packet);
+  av_packet_unref(source.packet);
+  if (audio && !DrainDecoder(record)) return DecodeStatus::Stopped;
+  return DecodeStatus::Progress;
+}
+
+bool FillBeforePlay(StreamRecord& record) {
+  while (RingBufferFill(record.channel.ring) < record.channel.resumeFill) {
+    if (DecodeNextPacket(record) != DecodeStatus::Progress) break;
+  }
+  return RingBufferFill(record.channel.ring) > 0;
+}

@@ -1,0 +1,122 @@
+#include "audio/sound/stream_source.h"
+
+#include "audio/sound/content_type.h"
+#include "audio/sound/network_io.h"
+
+extern "C" {
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+}
+
+namespace {
+
+// Where the server does not name its format, the probe stops after this much: enough for every
+// radio format, and about a second of a 128 kbit/s stream instead of FFmpeg's four.
+constexpr unsigned ProbeBytes = 16 * 1024;
+// Only for the few formats whose streams are not described by their headers.
+constexpr int64_t AnalyzeMicroseconds = 500'000;
+
+std::string Describe(const char* step, int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return std::string(step) + ": " + text;
+}
+
+const AVInputFormat* DemuxerNamedByServer(AVIOContext* connection) {
+  uint8_t* contentType = nullptr;
+  if (av_opt_get(connection, "mime_type", AV_OPT_SEARCH_CHILDREN, &contentType) < 0 || !contentType) return nullptr;
+  std::string_view name = DemuxerForContentType(reinterpret_cast<const char*>(contentType));
+  const AVInputFormat* demuxer = name.empty() ? nullptr : av_find_input_format(std::string(name).c_str());
+  av_free(contentType);
+  return demuxer;
+}
+
+bool OpenDemuxer(StreamSource& source, const std::string& url, const AVIOInterruptCB& interrupt,
+                 std::string& failure) {
+  const AVInputFormat* demuxer = DemuxerNamedByServer(source.connection);
+  if (!demuxer) {
+    int probed = av_probe_input_buffer2(source.connection, &demuxer, url.c_str(), nullptr, 0, ProbeBytes);
+    if (probed < 0) {
+      failure = Describe("unknown stream format", probed);
+      return false;
+    }
+  }
+  source.format = avformat_alloc_context();
+  if (!source.format) {
+    failure = "out of memory";
+    return false;
+  }
+  source.format->pb = source.connection;
+  source.format->interrupt_callback = interrupt;
+  source.format->io_open = OpenNestedConnection;
+  source.format->probesize = ProbeBytes;
+  source.format->max_analyze_duration = AnalyzeMicroseconds;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", NetworkProtocols, 0);
+  int opened = avformat_open_input(&source.format, url.c_str(), demuxer, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
+    failure = Describe("cannot read the stream", opened);
+    return false;
+  }
+  return true;
+}
+
+// The demuxer's headers usually name the codec; only where they do not, a short look into the
+// stream itself finds it.
+int FindAudioStream(AVFormatContext* format, const AVCodec** codec) {
+  int found = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, codec, 0);
+  if (found >= 0) return found;
+  int analysed = avformat_find_stream_info(format, nullptr);
+  if (analysed < 0) return analysed;
+  return av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, codec, 0);
+}
+
+bool OpenDecoder(StreamSource& source, std::string& failure) {
+  const AVCodec* codec = nullptr;
+  source.audioStream = FindAudioStream(source.format, &codec);
+  if (source.audioStream < 0) {
+    failure = Describe("no audio stream", source.audioStream);
+    return false;
+  }
+  for (unsigned i = 0; i < source.format->nb_streams; ++i) {
+    if (static_cast<int>(i) != source.audioStream) source.format->streams[i]->discard = AVDISCARD_ALL;
+  }
+  source.decoder = avcodec_alloc_context3(codec);
+  source.packet = av_packet_alloc();
+  source.frame = av_frame_alloc();
+  if (!source.decoder || !source.packet || !source.frame) {
+    failure = "out of memory";
+    return false;
+  }
+  int result = avcodec_parameters_to_context(source.decoder, source.format->streams[source.audioStream]->codecpar);
+  if (result >= 0) result = avcodec_open2(source.decoder, codec, nullptr);
+  if (result < 0) {
+    failure = Describe("cannot open the decoder", result);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OpenStreamSource(StreamSource& source, const std::string& url, const AVIOInterruptCB& interrupt,
+                      std::string& failure) {
+  int connected = OpenStreamConnection(&source.connection, url.c_str(), interrupt);
+  if (connected < 0) {
+    failure = Describe("cannot connect", connected);
+    return false;
+  }
+  if (OpenDemuxer(source, url, interrupt, failure) && OpenDecoder(source, failure)) return true;
+  CloseStreamSource(source);
+  return false;
+}
+
+void CloseStreamSource(StreamSource& source) {
+  av_frame_free(&source.frame);
+  av_packet_free(&source.packet);
+  avcodec_free_context(&source.decoder);
+  avformat_close_input(&source.format);
+  avio_closep(&source.connection);
+  source.audioStream = -1;
+}
