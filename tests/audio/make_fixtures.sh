@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Encodes the sound tests' fixtures into the directory given: stereo sine tones at half full
+# scale, one frequency per format so that a test can tell which stream it hears.
+set -euo pipefail
+out=${1:?usage: make_fixtures.sh DIRECTORY}
+command -v ffmpeg >/dev/null || { echo "make_fixtures.sh: ffmpeg is not installed" >&2; exit 1; }
+mkdir -p "$out/hls"
+
+tone() {  # tone FREQUENCY SECONDS RATE CHANNELS, as an ffmpeg input
+  local wave="0.5*sin(2*PI*$1*t)"
+  local channels=$wave
+  [[ $4 == 2 ]] && channels="$wave|$wave"
+  echo "aevalsrc=$channels:s=$3:d=$2"
+}
+
+encode() {  # encode OUTPUT FREQUENCY SECONDS RATE CHANNELS ENCODER-OPTIONS...
+  local target=$1 frequency=$2 seconds=$3 rate=$4 channels=$5
+  shift 5
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "$(tone "$frequency" "$seconds" "$rate" "$channels")" \
+    "$@" "$target" || { echo "make_fixtures.sh: cannot encode $target" >&2; exit 1; }
+}
+
+encode "$out/tone_440.mp3" 440 20 44100 2 -c:a libmp3lame -b:a 128k
+encode "$out/tone_1000.mp3" 1000 20 44100 2 -c:a libmp3lame -b:a 128k
+encode "$out/tone_523.aac" 523 20 44100 2 -c:a aac -b:a 128k -f adts
+encode "$out/tone_660.ogg" 660 20 44100 2 -c:a libvorbis -q:a 4
+encode "$out/tone_587.opus" 587 20 48000 2 -c:a libopus -b:a 96k -f ogg
+encode "$out/tone_784.flac" 784 20 44100 2 -c:a flac
+
+# A chained Ogg stream: the second song starts a new logical stream, at another rate and with
+# one channel.
+encode "$out/chain_song1.ogg" 440 4 44100 2 -c:a libvorbis -q:a 4
+encode "$out/chain_song2.ogg" 880 8 22050 1 -c:a libvorbis -q:a 4
+cat "$out/chain_song1.ogg" "$out/chain_song2.ogg" > "$out/chained.ogg"
+
+# HLS: AAC in MPEG-TS segments of two seconds under a playlist.
+encode "$out/hls/index.m3u8" 698 12 44100 2 -c:a aac -b:a 128k -f hls -hls_time 2 -hls_list_size 0 \
+  -hls_playlist_type vod -hls_segment_filename "$out/hls/segment%d.ts"
+# A certificate that no system trusts, for a loopback HTTPS server.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+  -keyout "$out/untrusted.key" -out "$out/untrusted.pem" 2>/dev/null ||
+  { echo "make_fixtures.sh: openssl cannot make the test certificate" >&2; exit 1; }
+echo "fixtures in $out"

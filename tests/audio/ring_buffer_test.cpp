@@ -1,0 +1,50 @@
+#include "audio/sound/ring_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<float> Counting(float from, size_t count) {
+  std::vector<float> values(count);
+  for (size_t i = 0; i < count; ++i) values[i] = from + static_cast<float>(i);
+  return values;
+}
+
+TEST(RingBuffer, TakesWhatFitsAndGivesBackInOrderAcrossTheWrap) {
+  RingBuffer ring;
+  InitRingBuffer(ring, 8);
+  std::vector<float> taken(8);
+  EXPECT_EQ(ReadRingBuffer(ring, taken.data(), 8), 0u) << "empty";
+  EXPECT_EQ(WriteRingBuffer(ring, Counting(0, 6).data(), 6), 6u);
+  EXPECT_EQ(ReadRingBuffer(ring, taken.data(), 4), 4u);
+  EXPECT_EQ(std::vector<float>(taken.begin(), taken.begin() + 4), Counting(0, 4));
+  // Two left, six free: the write wraps round the end.
+  EXPECT_EQ(WriteRingBuffer(ring, Counting(6, 10).data(), 10), 6u) << "only what fits";
+  EXPECT_EQ(RingBufferFill(ring), 8u);
+  EXPECT_EQ(ReadRingBuffer(ring, taken.data(), 8), 8u);
+  EXPECT_EQ(taken, Counting(4, 8));
+  EXPECT_EQ(RingBufferFill(ring), 0u);
+}
+
+TEST(RingBuffer, OneWriterAndOneReaderOnTheirOwnThreadsLoseNothing) {
+  constexpr size_t Total = 200000;
+  RingBuffer ring;
+  InitRingBuffer(ring, 1000);
+  std::thread writer([&] {
+    std::vector<float> all = Counting(0, Total);
+    for (size_t done = 0; done < Total;) done += WriteRingBuffer(ring, all.data() + done, std::min<size_t>(333, Total - done));
+  });
+  std::vector<float> received;
+  std::vector<float> piece(257);
+  while (received.size() < Total) {
+    size_t got = ReadRingBuffer(ring, piece.data(), piece.size());
+    received.insert(received.end(), piece.begin(), piece.begin() + static_cast<long>(got));
+  }
+  writer.join();
+  EXPECT_EQ(received, Counting(0, Total));
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "tests/support/stream_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int StopCheckMs = 20;       // how soon a stop is noticed by any wait
+constexpr double PaceStepSeconds = 0.02;  // real-time sending goes out in pieces this long
+
+bool WaitFor(int fd, short events, int milliseconds) {
+  pollfd entry{fd, events, 0};
+  return poll(&entry, 1, milliseconds) > 0;
+}
+
+// Reads the request head; the path and whether the client asked for metadata.
+bool ReadRequest(StreamServer& server, int client, std::string& path, bool& wantsMetadata) {
+  std::string head;
+  auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    if (server.stopping || Clock::now() > deadline) return false;
+    if (!WaitFor(client, POLLIN, StopCheckMs)) continue;
+    char piece[2048];
+    ssize_t got = recv(client, piece, sizeof piece, 0);
+    if (got <= 0) return false;
+    head.append(piece, static_cast<size_t>(got));
+  }
+  size_t start = head.find(' ');
+  size_t end = head.find(' ', start + 1);
+  if (start == std::string::npos || end == std::string::npos) return false;
+  path = head.substr(start + 1, end - start - 1);
+  std::string lower = head;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  wantsMetadata = lower.find("icy-metadata: 1") != std::string::npos;
+  return true;
+}
+
+bool SendAll(StreamServer& server, int client, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    if (server.stopping) return false;
+    if (!WaitFor(client, POLLOUT, StopCheckMs)) continue;
+    ssize_t put = send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (put <= 0) return false;
+    sent += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+std::string ResponseHead(const StreamRoute& route, bool withMetadata) {
+  std::string head = route.icy ? "ICY 200 OK\r\nicy-name: Loopback radio\r\n" : "HTTP/1.0 200 OK\r\n";
+  if (!route.contentType.empty()) head += "Content-Type: " + route.contentType + "\r\n";
+  if (withMetadata) head += "icy-metaint: " + std::to_string(route.metaInterval) + "\r\n";
+  return head + "\r\n";
+}
+
+// One metadata block: a length byte in 16-byte units, then the padded text.
+std::string MetadataBlock(int song) {
+  std::string text = "StreamTitle='Loopback song " + std::to_string(song) + "';";
+  text.resize((text.size() + 15) / 16 * 16, '\0');
+  return std::string(1, static_cast<char>(text.size() / 16)) + text;
+}
+
+// The body as it goes on the wire: with a metadata block after every metaInterval audio bytes.
+std::string WireBody(const StreamRoute& route, bool withMetadata) {
+  if (!withMetadata) return route.body;
+  std::string wire;
+  for (size_t at = 0, song = 1; at < route.body.size(); at += route.metaInterval, ++song) {
+    wire += route.body.substr(at, route.metaInterval);
+    if (at + route.metaInterval <= route.body.size()) wire += MetadataBlock(static_cast<int>(song));
+  }
+  return wire;
+}
+
+void SendPaced(StreamServer& server, int client, const StreamRoute& route, const std::string& wire) {
+  if (route.bytesPerSecond <= 0) {
+    SendAll(server, client, wire);
+    return;
+  }
+  // The wire carries a little more than the audio where metadata is woven in; pace the wire.
+  double wireRate = route.bytesPerSecond * static_cast<double>(wire.size()) / static_cast<double>(route.body.size());
+  auto start = Clock::now();
+  size_t sent = 0;
+  while (sent < wire.size() && !server.stopping) {
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    size_t due = static_cast<size_t>(wireRate * (route.burstSeconds + elapsed + PaceStepSeconds));
+    due = std::min(due, wire.size());
+    if (due > sent) {
+      if (!SendAll(server, client, wire.substr(sent, due - sent))) return;
+      sent = due;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(PaceStepSeconds));
+  }
+}
+
+void ServeClient(StreamServer& server, int client) {
+  std::string path;
+  bool wantsMetadata = false;
+  if (ReadRequest(server, client, path, wantsMetadata)) {
+    auto route = std::find_if(server.routes.begin(), server.routes.end(),
+                              [&](const StreamRoute& candidate) { return candidate.path == path; });
+    if (route == server.routes.end()) {
+      SendAll(server, client, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    } else {
+      bool withMetadata = route->icy && wantsMetadata;
+      ++server.connectionsServed;
+      if (withMetadata) ++server.metadataServed;
+      if (SendAll(server, client, ResponseHead(*route, withMetadata))) {
+        SendPaced(server, client, *route, WireBody(*route, withMetadata));
+      }
+    }
+  }
+  std::lock_guard<std::mutex> lock(server.clientsLock);
+  server.clientSockets.erase(std::remove(server.clientSockets.begin(), server.clientSockets.end(), client),
+                             server.clientSockets.end());
+  close(client);
+}
+
+void AcceptClients(StreamServer& server) {
+  while (!server.stopping) {
+    if (!WaitFor(server.listener, POLLIN, StopCheckMs)) continue;
+    int client = accept4(server.listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    std::lock_guard<std::mutex> lock(server.clientsLock);
+    server.clientSockets.push_back(client);
+    server.threads.emplace_back(ServeClient, std::ref(server), client);
+  }
+}
+
+}  // namespace
+
+bool StartStreamServer(StreamServer& server) {
+  server.stopping = false;
+  server.listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (server.listener < 0) return false;
+  int on = 1;
+  setsockopt(server.listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(server.port);
+  socklen_t size = sizeof address;
+  if (bind(server.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(server.listener, 16) != 0 ||
+      getsockname(server.listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    close(server.listener);
+    server.listener = -1;
+    return false;
+  }
+  server.port = ntohs(address.sin_port);
+  std::lock_guard<std::mutex> lock(server.clientsLock);
+  server.threads.emplace_back(AcceptClients, std::ref(server));
+  return true;
+}
+
+void StopStreamServer(StreamServer& server) {
+  server.stopping = true;
+  {
+    std::lock_guard<std::mutex> lock(server.clientsLock);
+    for (int client : server.clientSockets) shutdown(client, SHUT_RDWR);
+  }
+  // The accepting thread may still add client threads until it has seen the stop.
+  std::vector<std::thread> finished;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(server.clientsLock);
+      if (server.threads.empty()) break;
+      finished.swap(server.threads);
+    }
+    for (std::thread& thread : finished) thread.join();
+    finished.clear();
+  }
+  if (server.listener >= 0) close(server.listener);
+  server.listener = -1;
+}
+
+size_t OpenConnections(StreamServer& server) {
+  std::lock_guard<std::mutex> lock(server.clientsLock);
+  return server.clientSockets.size();
+}
+
+std::string StreamServerUrl(const StreamServer& server, const std::string& path) {
+  return "http://127.0.0.1:" + std::to_string(server.port) + path;
+}
