@@ -28,6 +28,7 @@ POLL_INTERVAL = 0.1       # seconds between two looks while waiting for a state
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 IN_PRIVATE_NET = os.path.join(SOURCE_ROOT, "tests", "support", "in-private-net")
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
 
 class TestFailure(Exception):
@@ -208,10 +209,17 @@ class Session:
                         "-nolisten", "tcp", "-noreset"], "xvfb", pass_fds=(write_end,))
             os.close(write_end)
             write_end = None
-            ready, _, _ = select.select([read_end], [], [], DISPLAY_TIMEOUT)
-            check(ready, f"Xvfb announced no display within {DISPLAY_TIMEOUT} s:\n"
-                  + self.log("xvfb"))
-            number = os.read(read_end, 64).decode().strip()
+            # Read up to the newline: Xvfb writes it apart, and dies if nobody reads it.
+            announced = b""
+            deadline = time.monotonic() + DISPLAY_TIMEOUT
+            while not announced.endswith(b"\n"):
+                ready, _, _ = select.select([read_end], [], [],
+                                            max(0, deadline - time.monotonic()))
+                piece = os.read(read_end, 64) if ready else b""
+                check(piece, f"Xvfb announced no display within {DISPLAY_TIMEOUT} s:\n"
+                      + self.log("xvfb"))
+                announced += piece
+            number = announced.decode().strip()
             check(number.isdigit(), "Xvfb gave no display number:\n" + self.log("xvfb"))
         finally:
             os.close(read_end)
@@ -245,6 +253,7 @@ class Session:
     def prepare_player_env(self, pulse_server=None):
         """The environment of a desktop session on our display. Without a sound server of the
         test's own, the player finds none and must stay silent."""
+        check(self.display, "the display must be started before the player's environment")
         xdg_runtime = self.path("xdg-runtime")
         home = self.path("home")
         os.makedirs(xdg_runtime, mode=0o700, exist_ok=True)
@@ -258,6 +267,9 @@ class Session:
         env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=xdg_runtime,
                    HOME=home, LANG="C.UTF-8", PULSE_CLIENTCONFIG=client_conf,
                    PULSE_SERVER=pulse_server or "unix:" + self.path("no-sound-server"))
+        # A sanitizer build checks for leaks at exit; those of system libraries are not ours.
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"),
+                                                     "suppressions=" + LSAN_SUPPRESSIONS]))
         self.player_env = env
         return env
 
