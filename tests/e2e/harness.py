@@ -305,13 +305,10 @@ class Session:
 
     # What the window shows and says about itself.
 
-    def client_geometry(self, window_id):
+    def client_size(self, window_id):
         text = self.x_command(["xwininfo", "-id", str(window_id)]).decode()
-        value = {key: int(number) for key, number in
-                 re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):"
-                            r"\s*(-?\d+)", text, re.M)}
-        return (value["Absolute upper-left X"], value["Absolute upper-left Y"],
-                value["Width"], value["Height"])
+        value = dict(re.findall(r"^\s*(Width|Height):\s*(\d+)", text, re.M))
+        return int(value["Width"]), int(value["Height"])
 
     def property_text(self, window_id, name):
         return self.x_command(["xprop", "-id", str(window_id), name]).decode()

@@ -49,7 +49,7 @@ def start_and_check_window(session, args, label, files):
     # The window is mapped before the program has set its bounds, so give it a moment.
     wait_for_value(f"the window title ({label})", lambda: session.title(window), WINDOW_TITLE,
                    SETTLE_TIMEOUT)
-    wait_for_value(f"the client size ({label})", lambda: session.client_geometry(window)[2:],
+    wait_for_value(f"the client size ({label})", lambda: session.client_size(window),
                    CLIENT_SIZE, SETTLE_TIMEOUT)
     wait_for_value(f"the size hints ({label})", lambda: session.size_hints(window),
                    {"minimum": MIN_SIZE, "maximum": MAX_SIZE}, SETTLE_TIMEOUT)
