@@ -11,13 +11,7 @@ int main() {
   StartSocketLayer();
   StationUrlTable table = CreateStationUrlTable();
   StartWindowSystem();
-  LoadRowIcons();
-  OpenMainWindow();
-  SetWindowSizeBounds();
-  CreateWidgets();
-  SetSliderPosition(50);
-  SetWidgetHidden(GenreListView, 0);
-  SetWidgetHidden(StationListView, 1);
+  OpenPlayerWindow();
   PlayerState state;
   LoadGenreFile();
   state.currentGenreIndex = -2;

@@ -69,6 +69,11 @@ void SetWindowSizeBounds();
 // starts at 0.
 void CreateWidgets();
 
+// The start-up steps that build the window, in their order: LoadRowIcons, OpenMainWindow,
+// SetWindowSizeBounds, CreateWidgets, the slider at 50, GenreListView shown and StationListView
+// hidden.
+void OpenPlayerWindow();
+
 // The list contract. list is GenreListView or StationListView; for any other id these do
 // nothing (SelectedRow gives -1, RowText the empty text).
 void InsertRow(int list, int position, const std::string& text, ImageId icon);

@@ -58,13 +58,7 @@ void PlayerFixture::StartPlayer(const char* genreFile) {
   CopyShippedFile("star_loud.ico");
   // The start-up of the program, as far as it concerns the shell.
   StartWindowSystem();
-  LoadRowIcons();
-  OpenMainWindow();
-  SetWindowSizeBounds();
-  CreateWidgets();
-  SetSliderPosition(50);
-  SetWidgetHidden(GenreListView, 0);
-  SetWidgetHidden(StationListView, 1);
+  OpenPlayerWindow();
   LoadGenreFile();
   InitOutput(player_, MainWindowSystemHandle());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindowWidget()));

@@ -11,12 +11,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 void WindowTest::SetUp() {
   StartWindowSystem();
-  LoadRowIcons();
-  OpenMainWindow();
-  SetWindowSizeBounds();
-  CreateWidgets();
-  SetSliderPosition(50);
-  ShowList(GenreListView);
+  OpenPlayerWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindowWidget()));
   TakeEvents();
 }
