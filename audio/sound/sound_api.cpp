@@ -15,8 +15,9 @@
 
 namespace {
 
-// Decoded audio each stream may hold: covers a long network stall, and bounds the memory.
-constexpr double RingSeconds = 4.0;
+// Decoded audio each stream may hold. A network stall is covered by the compressed audio that
+// waits in the connection as well, which is ten times smaller; this bounds the memory.
+constexpr double RingSeconds = 1.0;
 // Decoded audio a stream needs before it sounds, at start and after running dry. Servers send
 // seconds at connect, so this costs next to nothing and keeps the start free of gaps.
 constexpr double StartSeconds = 0.2;

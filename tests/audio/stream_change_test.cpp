@@ -39,14 +39,16 @@ double SecondsOfTone(const std::vector<float>& heard, double frequency) {
 TEST(ChainedOgg, PlaysOnIntoASongWithAnotherRateAndLayout) {
   ASSERT_TRUE(StartCapture());
   StreamServer server;
-  // Four seconds of 440 Hz stereo at 44.1 kHz, then eight of 880 Hz mono at 22.05 kHz.
+  // Four seconds of 440 Hz stereo at 44.1 kHz, then eight of 880 Hz mono at 22.05 kHz. Paced
+  // at the first song's rate: the second, with half the bytes per second, just comes early.
   server.routes = {LiveRoute("chained.ogg", "application/ogg", 12)};
+  server.routes[0].bytesPerSecond = static_cast<double>(FixtureBytes("chain_song1.ogg").size()) / 4;
   ASSERT_TRUE(StartStreamServer(server));
   std::vector<float> heard = CaptureStream(StreamServerUrl(server, "/chained.ogg"), 7.0);
   StopStreamServer(server);
   ASSERT_FALSE(heard.empty());
-  EXPECT_GT(SecondsOfTone(heard, 440), 2.5);
-  EXPECT_GT(SecondsOfTone(heard, 880), 1.5) << "the second song is heard, mono on both sides at full level";
+  EXPECT_GT(SecondsOfTone(heard, 440), 3.0);
+  EXPECT_GT(SecondsOfTone(heard, 880), 2.0) << "the second song is heard, mono on both sides at full level";
   ExpectOnlyToneOrSilence(heard, {440, 880});
 }
 
