@@ -1,0 +1,301 @@
+#!/usr/bin/env python3
+"""efirator-play against mpv and ffplay on one local icecast2 MP3 stream, side by side.
+
+Measures, for each player, in alternated runs:
+  - the time from launch to the first audible sample on a PulseAudio null sink;
+  - CPU time and peak memory (maximum resident set) over a stretch of playback.
+Prints medians and efirator-play's ratios to each peer. Everything runs on loopback under a
+private PulseAudio server and icecast2 instance of its own, which it ends again by PID.
+
+usage: sound_first_audio.py EFIRATOR_PLAY [--runs N] [--play-seconds S]
+"""
+import argparse
+import array
+import os
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+RATE = 44100
+AUDIBLE = 0.01           # -40 dBFS: above any dither, far below the tone
+CHUNK_FRAMES = 441       # the recorder's reads, 10 ms each
+SOURCE_PASSWORD = "bench-source"
+
+
+def fail(message):
+    print(f"sound_first_audio: {message}", file=sys.stderr)
+    sys.exit(1)
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_until(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.05)
+    fail(f"{what} did not happen within {seconds} s")
+
+
+class Processes:
+    """Every program this benchmark starts, ended again by PID."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, argv, env, **options):
+        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, **options)
+        self.started.append(process)
+        return process
+
+    def end(self, process):
+        if process.poll() is None:
+            process.send_signal(signal.SIGTERM)
+            try:
+                process.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    def end_all(self):
+        for process in reversed(self.started):
+            self.end(process)
+
+
+def start_pulse(processes, folder, env):
+    socket_path = os.path.join(folder, "pulse-native")
+    pulse = processes.start(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--log-target=stderr",
+         "--load=module-null-sink sink_name=bench rate=44100",
+         f"--load=module-native-protocol-unix socket={socket_path} auth-anonymous=1"],
+        env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: os.path.exists(socket_path), 10, "PulseAudio start")
+    return pulse, f"unix:{socket_path}"
+
+
+def start_icecast(processes, folder, env, port):
+    logs = os.path.join(folder, "icecast-log")
+    os.makedirs(logs)
+    os.chmod(logs, 0o777)
+    config = os.path.join(folder, "icecast.xml")
+    with open(config, "w") as out:
+        out.write(f"""<icecast>
+  <limits><clients>20</clients><sources>2</sources><burst-on-connect>1</burst-on-connect>
+    <burst-size>65535</burst-size><source-timeout>10</source-timeout></limits>
+  <authentication><source-password>{SOURCE_PASSWORD}</source-password>
+    <admin-user>admin</admin-user><admin-password>{SOURCE_PASSWORD}</admin-password></authentication>
+  <hostname>127.0.0.1</hostname>
+  <listen-socket><port>{port}</port><bind-address>127.0.0.1</bind-address></listen-socket>
+  <paths><basedir>/usr/share/icecast2</basedir><logdir>{logs}</logdir>
+    <webroot>/usr/share/icecast2/web</webroot><adminroot>/usr/share/icecast2/admin</adminroot></paths>
+  <logging><accesslog>access.log</accesslog><errorlog>error.log</errorlog><loglevel>1</loglevel></logging>
+  <security><chroot>0</chroot><changeowner><user>nobody</user><group>nogroup</group></changeowner></security>
+</icecast>
+""")
+    return processes.start(["icecast2", "-c", config], env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def start_source(processes, env, port):
+    # A steady tone, so the first audible sample is the first decoded one.
+    return processes.start(
+        ["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi",
+         "-i", "sine=frequency=440:sample_rate=44100", "-af", "volume=4", "-ac", "2", "-c:a", "libmp3lame",
+         "-b:a", "128k", "-content_type", "audio/mpeg", "-f", "mp3",
+         f"icecast://source:{SOURCE_PASSWORD}@127.0.0.1:{port}/radio.mp3"],
+        env, stdout=subprocess.DEVNULL)
+
+
+def accepting(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        return True
+    except OSError:
+        return False
+
+
+def mount_is_live(url):
+    try:
+        with urllib.request.urlopen(url, timeout=2) as response:
+            return response.status == 200 and len(response.read(4096)) > 0
+    except OSError:
+        return False
+
+
+def first_byte_seconds(port):
+    """icecast's own answer time: connect, ask, and wait for the first byte of audio."""
+    start = time.monotonic()
+    with socket.create_connection(("127.0.0.1", port)) as connection:
+        connection.sendall(b"GET /radio.mp3 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
+        received = b""
+        while True:
+            piece = connection.recv(4096)
+            if not piece:
+                break
+            received += piece
+            head_end = received.find(b"\r\n\r\n")
+            if head_end >= 0 and len(received) > head_end + 4:
+                break
+    return time.monotonic() - start
+
+
+class Recorder:
+    """Listens to the null sink's monitor and notes when each 10 ms of sound was played."""
+
+    def __init__(self, processes, env):
+        self.process = processes.start(
+            ["parec", "--device=bench.monitor", "--format=float32le", f"--rate={RATE}", "--channels=1",
+             "--latency-msec=10", "--raw"], env, stdout=subprocess.PIPE)
+        self.lock = threading.Lock()
+        self.frames = 0
+        self.offset = None   # monotonic time of frame 0: the earliest arrival less its position
+        self.loud = []       # frame positions of chunks above AUDIBLE, in order
+        threading.Thread(target=self.read, daemon=True).start()
+
+    def read(self):
+        size = CHUNK_FRAMES * 4
+        while True:
+            data = self.process.stdout.read(size)
+            if len(data) < size:
+                return
+            arrived = time.monotonic()
+            samples = array.array("f", data)
+            peak = max(max(samples), -min(samples))
+            with self.lock:
+                self.frames += CHUNK_FRAMES
+                offset = arrived - self.frames / RATE
+                self.offset = offset if self.offset is None else min(self.offset, offset)
+                if peak > AUDIBLE:
+                    self.loud.append(self.frames - CHUNK_FRAMES)
+
+    def now_frame(self):
+        with self.lock:
+            return self.frames
+
+    def first_loud_time_after(self, frame):
+        with self.lock:
+            for position in self.loud:
+                if position >= frame:
+                    return self.offset + position / RATE
+        return None
+
+    def silent_since(self, seconds):
+        with self.lock:
+            return not self.loud or self.loud[-1] < self.frames - seconds * RATE
+
+
+def first_sound(processes, recorder, argv, env):
+    wait_until(lambda: recorder.silent_since(0.5), 10, "silence before a run")
+    frame = recorder.now_frame()
+    launched = time.monotonic()
+    player = processes.start(argv, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = launched + 20
+    heard = None
+    while heard is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+        heard = recorder.first_loud_time_after(frame)
+    processes.end(player)
+    if heard is None:
+        fail(f"no sound from {' '.join(argv)} within 20 s")
+    return heard - launched
+
+
+def playback_cost(processes, argv, env, seconds):
+    """CPU seconds and peak resident megabytes of one run of the given length."""
+    player = processes.start(argv, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(seconds)
+    player.send_signal(signal.SIGTERM)
+    _, _, usage = os.wait4(player.pid, 0)
+    player.returncode = 0
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("efirator_play")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--play-seconds", type=float, default=60)
+    options = parser.parse_args()
+    for tool in ("pulseaudio", "parec", "icecast2", "ffmpeg", "mpv", "ffplay"):
+        if not shutil.which(tool):
+            fail(f"{tool} is not installed (scripts/install-deps installs it)")
+    if not os.access(options.efirator_play, os.X_OK):
+        fail(f"{options.efirator_play} is not an executable: build the efirator-play target first")
+
+    folder = tempfile.mkdtemp(prefix="efirator-bench-")
+    os.chmod(folder, 0o755)  # icecast2 reads and logs here after it has dropped to nobody
+    # PulseAudio keeps its runtime folder private, so it gets one of its own.
+    private = os.path.join(folder, "private")
+    os.mkdir(private, 0o700)
+    env = dict(os.environ, HOME=private, XDG_RUNTIME_DIR=private, PULSE_RUNTIME_PATH=private)
+    processes = Processes()
+    try:
+        _, server = start_pulse(processes, private, env)
+        env.update(PULSE_SERVER=server, PULSE_SINK="bench", SDL_AUDIODRIVER="pulseaudio")
+        port = free_port()
+        start_icecast(processes, folder, env, port)
+        wait_until(lambda: accepting(port), 10, "icecast2 listening")
+        url = f"http://127.0.0.1:{port}/radio.mp3"
+        # icecast2 may refuse a source for a moment after it starts listening.
+        for _ in range(10):
+            source = start_source(processes, env, port)
+            time.sleep(1)
+            if source.poll() is None:
+                break
+        wait_until(lambda: mount_is_live(url), 20, "the icecast2 stream going live")
+        time.sleep(5)  # icecast's burst buffer fills as it would on a station that has been on air
+        recorder = Recorder(processes, env)
+        wait_until(lambda: recorder.now_frame() > RATE, 10, "the recorder starting")
+
+        players = {
+            "efirator-play": [options.efirator_play, url],
+            "mpv": ["mpv", "--no-video", url],
+            "ffplay": ["ffplay", "-nodisp", url],
+        }
+        starts = {name: [] for name in players}
+        costs = {name: [] for name in players}
+        floors = []
+        for run in range(options.runs):
+            floors.append(first_byte_seconds(port))
+            order = list(players) if run % 2 == 0 else list(reversed(players))
+            for name in order:
+                starts[name].append(first_sound(processes, recorder, players[name], env))
+        for run in range(options.runs):
+            order = list(players) if run % 2 == 0 else list(reversed(players))
+            for name in order:
+                costs[name].append(playback_cost(processes, players[name], env, options.play_seconds))
+
+        print(f"stream: icecast2 on loopback, MP3 128 kbit/s; {options.runs} alternated runs per player; "
+              f"playback stretch {options.play_seconds:g} s")
+        print(f"network floor (icecast's first byte): {statistics.median(floors):.3f} s")
+        print(f"{'player':<15}{'first sound s':>15}{'CPU % of a core':>18}{'peak MB':>10}")
+        summary = {}
+        for name in players:
+            first = statistics.median(starts[name])
+            cpu = statistics.median(c for c, _ in costs[name]) / options.play_seconds * 100
+            memory = statistics.median(m for _, m in costs[name])
+            summary[name] = (first, cpu, memory)
+            print(f"{name:<15}{first:>15.3f}{cpu:>18.2f}{memory:>10.1f}")
+        ours = summary["efirator-play"]
+        for peer in ("mpv", "ffplay"):
+            theirs = summary[peer]
+            print(f"efirator-play / {peer}: first sound {ours[0] / theirs[0]:.2f} x, CPU {ours[1] / theirs[1]:.2f} x, "
+                  f"peak memory {ours[2] / theirs[2]:.2f} x")
+    finally:
+        processes.end_all()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
