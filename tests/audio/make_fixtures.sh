@@ -23,6 +23,11 @@ encode() {  # encode OUTPUT FREQUENCY SECONDS RATE CHANNELS ENCODER-OPTIONS...
 encode "$out/tone_440.mp3" 440 20 44100 2 -c:a libmp3lame -b:a 128k
 encode "$out/tone_1000.mp3" 1000 20 44100 2 -c:a libmp3lame -b:a 128k
 encode "$out/tone_523.aac" 523 20 44100 2 -c:a aac -b:a 128k -f adts
+# HE-AAC: no encoder for it here, so an AAC-LC core at half the rate gets SBR data added.
+encode "$out/he_core_494.aac" 494 20 22050 1 -c:a aac -b:a 64k -f adts
+python3 "$(dirname "$0")/add_sbr.py" "$out/he_core_494.aac" "$out/tone_494_he.aac"
+ffprobe -hide_banner "$out/tone_494_he.aac" 2>&1 | grep -q "HE-AAC.*44100 Hz" ||
+  { echo "make_fixtures.sh: $out/tone_494_he.aac does not decode as HE-AAC at 44.1 kHz" >&2; exit 1; }
 encode "$out/tone_660.ogg" 660 20 44100 2 -c:a libvorbis -q:a 4
 encode "$out/tone_587.opus" 587 20 48000 2 -c:a libopus -b:a 96k -f ogg
 encode "$out/tone_784.flac" 784 20 44100 2 -c:a flac

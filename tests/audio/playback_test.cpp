@@ -28,6 +28,7 @@ const FormatCase FormatCases[] = {
     {"Mp3Probed", "tone_440.mp3", "", 440, false, 1001},
     {"Aac", "tone_523.aac", "audio/aac", 523},
     {"AacProbed", "tone_523.aac", "application/octet-stream", 523, false, 777},
+    {"HeAacIcy", "tone_494_he.aac", "audio/aacp", 494, true},
     {"Vorbis", "tone_660.ogg", "application/ogg", 660},
     {"Opus", "tone_587.opus", "audio/ogg; codecs=opus", 587},
     {"Flac", "tone_784.flac", "audio/flac", 784},
