@@ -1,0 +1,32 @@
+#include "fuzz/served_bytes.h"
+
+#include <algorithm>
+#include <cstdint>
+
+ServedBytes TakeServedBytes(FuzzedDataProvider& input, std::string_view head) {
+  std::vector<size_t> cuts(input.ConsumeIntegralInRange(0, MaxCuts));
+  for (size_t& cut : cuts) cut = input.ConsumeIntegral<uint16_t>();
+  ServedBytes served{std::string(head) + input.ConsumeRemainingBytesAsString(), {}};
+  for (size_t& cut : cuts) cut %= served.bytes.size() + 1;
+  std::sort(cuts.begin(), cuts.end());
+  cuts.push_back(served.bytes.size());
+  size_t from = 0;
+  for (size_t cut : cuts) {
+    if (cut == from) continue;
+    if (from > 0) served.script.push_back(loopback::Pause(PieceGapMs));
+    served.script.push_back(loopback::Write(served.bytes.substr(from, cut - from)));
+    from = cut;
+  }
+  served.script.push_back(loopback::Close());
+  return served;
+}
+
+loopback::ServerOptions FuzzServerOptions(uint16_t port, int connections) {
+  loopback::ServerOptions options;
+  options.port = port;
+  options.connections = connections;
+  options.acceptWaitMs = 30000;
+  options.requestWaitMs = 2000;
+  options.drainWaitMs = 30000;
+  return options;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What a loopback server answers with, taken from a fuzz input: first up to MaxCuts cut points
+// (from the input's end, as FuzzedDataProvider takes numbers), then the rest of the input as
+// the bytes sent behind a fixed head. The server sends the pieces with a short gap between
+// them, so that the client's reads see them apart, and closes after the last one: the close
+// ends every wait of the client at once, so an ordinary input takes milliseconds.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/scripted_server.h"
+
+constexpr int MaxCuts = 7;
+constexpr int PieceGapMs = 1;
+
+struct ServedBytes {
+  std::string bytes;                    // head and the input's rest, all that is sent
+  std::vector<loopback::Step> script;  // bytes in pieces, then the close
+};
+
+ServedBytes TakeServedBytes(FuzzedDataProvider& input, std::string_view head);
+
+// Waits bounded well above any wait of the clients, so the server always ends by itself.
+loopback::ServerOptions FuzzServerOptions(uint16_t port = 0, int connections = 1);
