@@ -129,9 +129,16 @@ def mount_fresh_root(session, kept, minimal):
 
 def install_with_apt(session, root, deb):
     shutil.copy(deb, os.path.join(root, "tmp"))
-    run_command(session, ["chroot", root, "env", "DEBIAN_FRONTEND=noninteractive", "apt-get",
-                          "install", "--yes", "--no-install-recommends",
-                          "/tmp/" + os.path.basename(deb)], "apt-install")
+    install = ["chroot", root, "env", "DEBIAN_FRONTEND=noninteractive", "apt-get", "install",
+               "--yes", "--no-install-recommends", "/tmp/" + os.path.basename(deb)]
+    try:
+        run_command(session, install, "apt-install")
+    except TestFailure as failure:
+        # The kept package lists may name versions the mirror has since dropped; fresh ones
+        # go into this run's overlay only.
+        print(f"apt failed, trying again with fresh package lists: {failure}", flush=True)
+        run_command(session, ["chroot", root, "apt-get", "update"], "apt-update")
+        run_command(session, install, "apt-install-again")
     status = subprocess.run(["chroot", root, "dpkg-query", "-W", "-f=${Status}", "efirator"],
                             capture_output=True, text=True).stdout
     check(status == "install ok installed", f"dpkg says the package is {status!r}")
