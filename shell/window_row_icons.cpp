@@ -39,10 +39,13 @@ QIcon LoadRowIcon(const char* fileName) {
   QByteArray bytes = file.readAll();
   QImage image = bytes.startsWith("BM") ? QImage::fromData(bytes, "BMP") : NearestIconImage(bytes);
   if (image.isNull()) return QIcon();
+  // Full colour before scaling: a 1-bit image keeps its format when scaled and comes out in
+  // black and white noise instead of its two colours.
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (image.size() != QSize(RowIconSize, RowIconSize)) {
     image = image.scaled(RowIconSize, RowIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
-  return QIcon(QPixmap::fromImage(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+  return QIcon(QPixmap::fromImage(image));
 }
 
 }  // namespace

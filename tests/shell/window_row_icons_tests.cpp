@@ -14,9 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ImageBytes(QSize size, QColor colour, const char* format) {
+std::string ImageBytes(QSize size, QColor colour, const char* format,
+                       QImage::Format pixels = QImage::Format_ARGB32) {
   QImage image(size, QImage::Format_ARGB32);
   image.fill(colour);
+  image = image.convertToFormat(pixels, {colour.rgb(), colour.rgb()});
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -77,6 +79,7 @@ TEST_F(RowIconsTest, EachKindOfFile) {
       {"icon", ImageBytes({16, 16}, Qt::red, "ICO"), QColor(Qt::red)},
       {"larger icon, scaled", ImageBytes({32, 32}, Qt::red, "ICO"), QColor(Qt::red)},
       {"bitmap", ImageBytes({16, 16}, Qt::blue, "BMP"), QColor(Qt::blue)},
+      {"1-bit bitmap, scaled", ImageBytes({64, 64}, green, "BMP", QImage::Format_Mono), green},
       {"bitmap header and garbage", "BM" + std::string(60, '\x01'), std::nullopt},
       {"a PNG is no icon", ImageBytes({16, 16}, Qt::red, "PNG"), std::nullopt},
   };
