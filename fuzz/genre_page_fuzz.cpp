@@ -1,7 +1,7 @@
 // LoadGenreStations over any page, on the real widgets: never a crash, the station list is
 // the visible one afterwards, and it holds exactly one row per line with the entry marker,
-// each with its link in the table. Runs in a private network where the directory's host is
-// loopback, so the page is served on 127.0.0.1:80.
+// titled by it, each with its link in the table. Runs in a private network where the
+// directory's host is loopback, so the page is served on 127.0.0.1:80.
 #include <QAbstractItemView>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int entries = 0;
   for (const std::string& line : LinesByTheRules(std::string_view(served.bytes).substr(Head.size()))) {
     if (line.find("playbutton clickabletitle") == std::string::npos) continue;
+    Require(RowText(StationListView, entries) == ExtractBetween(line, "title=\"", "\""),
+            "each entry's title is its row's text");
     Require(StationLink(table, entries) == ExtractBetween(line, "href=\"", "\""),
             "each entry's link is in its slot");
     ++entries;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
-ServedBytes TakeServedBytes(FuzzedDataProvider& input, std::string_view head) {
+std::vector<size_t> TakeCuts(FuzzedDataProvider& input) {
   std::vector<size_t> cuts(input.ConsumeIntegralInRange(0, MaxCuts));
   for (size_t& cut : cuts) cut = input.ConsumeIntegral<uint16_t>();
-  ServedBytes served{std::string(head) + input.ConsumeRemainingBytesAsString(), {}};
+  return cuts;
+}
+
+ServedBytes PiecesScript(std::string bytes, std::vector<size_t> cuts) {
+  ServedBytes served{std::move(bytes), {}};
   for (size_t& cut : cuts) cut %= served.bytes.size() + 1;
   std::sort(cuts.begin(), cuts.end());
   cuts.push_back(served.bytes.size());
@@ -19,6 +23,11 @@ ServedBytes TakeServedBytes(FuzzedDataProvider& input, std::string_view head) {
   }
   served.script.push_back(loopback::Close());
   return served;
+}
+
+ServedBytes TakeServedBytes(FuzzedDataProvider& input, std::string_view head) {
+  std::vector<size_t> cuts = TakeCuts(input);
+  return PiecesScript(std::string(head) + input.ConsumeRemainingBytesAsString(), std::move(cuts));
 }
 
 loopback::ServerOptions FuzzServerOptions(uint16_t port, int connections) {

@@ -1,7 +1,7 @@
 #pragma once
-// What a loopback server answers with, taken from a fuzz input: first up to MaxCuts cut points
-// (from the input's end, as FuzzedDataProvider takes numbers), then the rest of the input as
-// the bytes sent behind a fixed head. The server sends the pieces with a short gap between
+// What a loopback server answers with, taken from a fuzz input: up to MaxCuts cut points (from
+// the input's end, as FuzzedDataProvider takes numbers), then, usually, the rest of the input
+// as the bytes sent behind a fixed head. The server sends the pieces with a short gap between
 // them, so that the client's reads see them apart, and closes after the last one: the close
 // ends every wait of the client at once, so an ordinary input takes milliseconds.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -16,10 +16,17 @@ constexpr int MaxCuts = 7;
 constexpr int PieceGapMs = 1;
 
 struct ServedBytes {
-  std::string bytes;                    // head and the input's rest, all that is sent
+  std::string bytes;                    // all that is sent
   std::vector<loopback::Step> script;  // bytes in pieces, then the close
 };
 
+// Where the bytes are cut, as raw numbers; PiecesScript brings them into range.
+std::vector<size_t> TakeCuts(FuzzedDataProvider& input);
+
+// The bytes cut at those points, a short pause between two pieces, then the close.
+ServedBytes PiecesScript(std::string bytes, std::vector<size_t> cuts);
+
+// The cuts, then head followed by the rest of the input.
 ServedBytes TakeServedBytes(FuzzedDataProvider& input, std::string_view head);
 
 // Waits bounded well above any wait of the clients, so the server always ends by itself.
