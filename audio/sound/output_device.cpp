@@ -7,9 +7,10 @@
 
 namespace {
 
-// About 23 ms at 44.1 kHz: short enough that a volume change is heard at once, long enough that
-// a busy machine does not miss the device's deadline.
-constexpr Uint16 DeviceBufferFrames = 1024;
+// About 46 ms at 44.1 kHz: a volume change is still heard within a tenth of a second, and the
+// device thread and the sound server wake half as often as with the common 1024, which is most
+// of what playing costs.
+constexpr Uint16 DeviceBufferFrames = 2048;
 // The player keeps one stream; a few more cost nothing and keep overlapping calls harmless.
 constexpr size_t MaxChannels = 8;
 constexpr size_t MixChunkFloats = 4096;

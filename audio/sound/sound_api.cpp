@@ -92,11 +92,14 @@ SoundHandle SoundStreamCreateUrl(const char* url, uint64_t, uint32_t, SoundDownl
     failure = "no audio in the stream";
   }
   SetStreamDeadline(*record, {});
+  if (ready && !StartStreamThread(*record)) {
+    ready = false;
+    failure = "no thread for the stream";
+  }
   if (!ready) {
     DestroyStream(record.release());
     return Fail(failure);
   }
-  StartStreamThread(*record);
   SoundHandle handle = NewHandle();
   library.streams[handle] = record.release();
   return handle;

@@ -4,8 +4,10 @@
 
 namespace {
 
-// How often a decoder waiting for room in a full ring looks again; free wakes it at once.
-constexpr std::chrono::milliseconds FullRingPoll{20};
+// How often a decoder waiting for room in a full ring looks again: a tenth of the ring, so the
+// thread sleeps through most of the playing; free wakes it at once.
+constexpr std::chrono::milliseconds FullRingPoll{100};
+constexpr std::chrono::milliseconds NothingYetPause{10};
 
 // Hands every converted sample to the ring, waiting for the device to make room.
 bool QueueConverted(StreamRecord& record, size_t floats) {
@@ -40,7 +42,10 @@ DecodeStatus DecodeNextPacket(StreamRecord& record) {
     av_packet_unref(source.packet);
     return DecodeStatus::Stopped;
   }
-  if (read == AVERROR(EAGAIN)) return DecodeStatus::Progress;
+  if (read == AVERROR(EAGAIN)) {
+    // Nothing yet, but the connection holds; give the network a moment rather than spin.
+    return WaitUnlessStopped(record, NothingYetPause) ? DecodeStatus::Progress : DecodeStatus::Stopped;
+  }
   if (read < 0) return DecodeStatus::Dropped;
   bool audio = source.packet->stream_index == source.audioStream;
   if (audio) avcodec_send_packet(source.decoder, source.packet);

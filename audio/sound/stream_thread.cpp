@@ -1,5 +1,7 @@
 #include "audio/sound/stream_thread.h"
 
+#include <system_error>
+
 #include "audio/sound/ffmpeg_log.h"
 #include "audio/sound/network_io.h"
 #include "audio/sound/reconnect_policy.h"
@@ -39,8 +41,13 @@ void RunStream(StreamRecord& record) {
 
 }  // namespace
 
-void StartStreamThread(StreamRecord& record) {
-  record.thread = std::thread(RunStream, std::ref(record));
+bool StartStreamThread(StreamRecord& record) {
+  try {
+    record.thread = std::thread(RunStream, std::ref(record));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 void StopStreamThread(StreamRecord& record) {

@@ -5,8 +5,9 @@
 // not tried again.
 #include "audio/sound/stream_record.h"
 
-// Starts the thread; the record's source must be open.
-void StartStreamThread(StreamRecord& record);
+// Starts the thread; the record's source must be open. False when the system has no thread
+// to give.
+bool StartStreamThread(StreamRecord& record);
 
 // Asks the thread to stop, cuts off any blocked network wait and joins it. Harmless when the
 // thread never started.
