@@ -26,11 +26,11 @@ class Route:
         self.hold_open = hold_open
 
 
-def http_head(status="200 OK", content_type="text/html", length=None, extra=""):
+def http_head(status="200 OK", content_type="text/html", length=None):
     head = f"HTTP/1.1 {status}\r\nContent-Type: {content_type}\r\n"
     if length is not None:
         head += f"Content-Length: {length}\r\n"
-    return (head + extra + "Connection: close\r\n\r\n").encode()
+    return (head + "Connection: close\r\n\r\n").encode()
 
 
 def fixed(data):
@@ -61,20 +61,14 @@ def dripped(start, drip, interval):
     return body
 
 
-def paced(source, bytes_per_second, burst, limit=None):
-    """A live stream: burst bytes at once, then real-time pace, from source(n) which gives the
-    next n bytes; ends after limit bytes (None: when the client goes)."""
+def paced(source, bytes_per_second, burst):
+    """A live stream until the client goes: burst bytes at once, then a tenth of a second's
+    worth ten times a second, from source(n), which gives the next n bytes."""
     def body(stop):
-        sent = 0
         step = max(1, bytes_per_second // 10)
-        amount = burst
-        while not stop.is_set() and (limit is None or sent < limit):
-            if limit is not None:
-                amount = min(amount, limit - sent)
-            piece = source(amount)
-            sent += len(piece)
-            yield (0 if sent == len(piece) else step / bytes_per_second), piece
-            amount = step
+        yield 0, source(burst)
+        while not stop.is_set():
+            yield step / bytes_per_second, source(step)
     return body
 
 
@@ -94,11 +88,11 @@ def looped(data):
 
 class HostileSite:
     """routes maps a request path to a Route; other paths get 404. Listens on each port of
-    ports on 127.0.0.1 and keeps the request lines that came, in order."""
+    ports on 127.0.0.1 and keeps the paths asked for, in order."""
 
     def __init__(self, routes, ports):
         self.routes = routes
-        self.requests = []          # (port, path), in arrival order
+        self.requests = []          # paths, in arrival order
         self.lock = threading.Lock()
         self.stopping = threading.Event()
         self.threads = []
@@ -116,7 +110,7 @@ class HostileSite:
 
     def paths_requested(self):
         with self.lock:
-            return [path for _, path in self.requests]
+            return list(self.requests)
 
     def _start(self, target, *args):
         thread = threading.Thread(target=target, args=args, daemon=True)
@@ -125,21 +119,20 @@ class HostileSite:
         thread.start()
 
     def _accept_loop(self, listener):
-        port = listener.getsockname()[1]
         while not self.stopping.is_set():
             try:
                 connection, _ = listener.accept()
             except socket.timeout:
                 continue
-            self._start(self._serve, connection, port)
+            self._start(self._serve, connection)
 
-    def _serve(self, connection, port):
+    def _serve(self, connection):
         with connection:
             path = self._read_request(connection)
             if path is None:
                 return
             with self.lock:
-                self.requests.append((port, path))
+                self.requests.append(path)
             route = self.routes.get(path)
             if route is None:
                 route = Route(http_head("404 Not Found", length=10), fixed(b"not here\r\n"))
