@@ -76,12 +76,12 @@ def body(session, args):
                 requests = len(site.paths_requested())
                 double_click_row(session, window, genres, genres.dark_bands(LIST_INSIDE, DARK)[0])
                 stations = len(STATIONS) if kind == "100000 lines" else 0
-                hp.wait_for_station_list(session, window, genres, stations, LOAD_TIMEOUT, f"stations{n}.png")
+                hp.wait_for_station_list(session, window, stations, LOAD_TIMEOUT, f"stations{n}.png")
                 check(len(site.paths_requested()) == requests + 1, f"{kind}: no genre page was asked for")
             else:
                 # The empty list still gives way to the station list and comes back.
                 hp.press_toggle(session, window)
-                hp.wait_for_station_list(session, window, genres, 0, LOAD_TIMEOUT, f"stations{n}.png")
+                hp.wait_for_station_list(session, window, 0, LOAD_TIMEOUT, f"stations{n}.png")
                 hp.press_toggle(session, window)
                 first_rows(session, window, f"genres-again{n}.png", True)
             hp.alive(player, f"with a genre file of {kind}")

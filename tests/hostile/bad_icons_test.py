@@ -83,7 +83,7 @@ def body(session, args):
                   f"{name}: the plain star {'is missing' if images else 'shows all the same'}")
 
             double_click_row(session, window, shot, bands[rock])
-            hp.wait_for_station_list(session, window, shot, 2, LOAD_TIMEOUT, f"stations{n}.png")
+            hp.wait_for_station_list(session, window, 2, LOAD_TIMEOUT, f"stations{n}.png")
             hp.press_toggle(session, window)
             again = hp.wait_for_genre_list(session, window, len(genres), 10, f"genres-again{n}.png")
             check((hp.icon_pixels(again, bands[rock]) > 0) == images,

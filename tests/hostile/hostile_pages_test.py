@@ -71,7 +71,7 @@ def body(session, args):
             before = hp.peak_memory_mb(player)
             began = time.monotonic()
             double_click_row(session, window, genre_view, bands[GENRES.index(genre)])
-            hp.wait_for_station_list(session, window, genre_view, count, timeout, f"{label}.png")
+            hp.wait_for_station_list(session, window, count, timeout, f"{label}.png")
             seconds = time.monotonic() - began
             hp.alive(player, f"after the {label} page")
             growth = hp.peak_memory_mb(player) - before

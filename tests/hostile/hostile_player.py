@@ -13,6 +13,7 @@ GENRE_FILE = "стили.txt"
 ICON_FILES = ("star.ico", "star_loud.ico")
 ICON_PLACE = 40       # pixels at the start of a row where its image stands, if it has one
 COLOURED = 60         # channel spread above which a pixel is coloured rather than grey
+HEADER_EDGE = (140, 200)  # grey levels of the station list header's bottom edge
 
 
 def write_runtime(session, data_dir, genre_file_bytes=None, icons=ICON_FILES, name="runtime"):
@@ -48,21 +49,35 @@ def text_rows(image):
     return len(image.dark_bands(LIST_INSIDE, DARK))
 
 
-def wait_for_station_list(session, window, genre_view, stations, timeout, png_name="stations.png"):
-    """The screenshot once the station list has replaced the genre list (its header differs
-    from genre_view's) and shows its header and that many rows: only after the handler that
-    loads it has returned does the window paint again."""
+def shows_station_header(image):
+    """True when the station list's header stands at the top of the list box: its bottom edge
+    is a line of plain mid grey across the list, which neither a genre row nor its selection
+    (coloured) nor a grid line (light) gives."""
+    x0, y0, x1, y1 = HEADER
+    for y in range(y0 + 1, y1):  # below the list frame's own top line
+        grey = 0
+        for x in range(x0, x1):
+            r, g, b = image.rgb[3 * (y * image.width + x):3 * (y * image.width + x) + 3]
+            grey += max(r, g, b) - min(r, g, b) < COLOURED and HEADER_EDGE[0] <= g <= HEADER_EDGE[1]
+        if grey > 0.9 * (x1 - x0):
+            return True
+    return False
+
+
+def wait_for_station_list(session, window, stations, timeout, png_name="stations.png"):
+    """The screenshot once the station list has replaced the genre list and shows its header
+    and that many rows: only after the handler that loads it has returned does the window
+    paint again."""
     return session.screenshot_when(
         window, session.path(png_name), f"the station list with {stations} rows",
-        lambda image: image.differs_from(genre_view, HEADER) and text_rows(image) == stations + 1,
-        timeout)
+        lambda image: shows_station_header(image) and text_rows(image) == stations + 1, timeout)
 
 
 def wait_for_genre_list(session, window, genres, timeout, png_name="genres-again.png"):
-    """The screenshot once the window shows that many rows of genres; the station counts the
-    tests use differ from it, header included."""
-    return session.screenshot_when(window, session.path(png_name), f"{genres} genre rows",
-                                   lambda image: text_rows(image) == genres, timeout)
+    """The screenshot once the genre list is back with that many rows."""
+    return session.screenshot_when(
+        window, session.path(png_name), f"{genres} genre rows",
+        lambda image: not shows_station_header(image) and text_rows(image) == genres, timeout)
 
 
 def icon_pixels(image, band):

@@ -101,7 +101,7 @@ def body(session, args):
         player, window = hp.start_player(session, args.binary, runtime, pulse_server)
         genre_view, bands = wait_for_genre_rows(session, window, 1, "genres.png")
         double_click_row(session, window, genre_view, bands[0])
-        shot = hp.wait_for_station_list(session, window, genre_view, len(STATIONS), 15)
+        shot = hp.wait_for_station_list(session, window, len(STATIONS), 15)
         rows = station_bands(shot)
 
         # The good station first, so that the memory the sound takes is in the baseline.
