@@ -133,9 +133,12 @@ def mount_is_live(url):
         return False
 
 
-def first_byte_seconds(port):
-    """icecast's own answer time: connect, ask, and wait for the first byte of audio."""
+def icecast_answer_seconds(port):
+    """icecast's own answer times: connect, ask, and note when the response head and then the
+    first byte of audio arrive. icecast2 serves a new listener from its source loop, one step per
+    block it takes from the source, so the audio comes a step or two after the head."""
     start = time.monotonic()
+    head_at = None
     with socket.create_connection(("127.0.0.1", port)) as connection:
         connection.sendall(b"GET /radio.mp3 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n")
         received = b""
@@ -143,11 +146,13 @@ def first_byte_seconds(port):
             piece = connection.recv(4096)
             if not piece:
                 break
+            if head_at is None:
+                head_at = time.monotonic() - start
             received += piece
             head_end = received.find(b"\r\n\r\n")
             if head_end >= 0 and len(received) > head_end + 4:
                 break
-    return time.monotonic() - start
+    return head_at, time.monotonic() - start
 
 
 class Recorder:
@@ -267,7 +272,7 @@ def main():
         costs = {name: [] for name in players}
         floors = []
         for run in range(options.runs):
-            floors.append(first_byte_seconds(port))
+            floors.append(icecast_answer_seconds(port))
             order = list(players) if run % 2 == 0 else list(reversed(players))
             for name in order:
                 starts[name].append(first_sound(processes, recorder, players[name], env))
@@ -278,15 +283,17 @@ def main():
 
         print(f"stream: icecast2 on loopback, MP3 128 kbit/s; {options.runs} alternated runs per player; "
               f"playback stretch {options.play_seconds:g} s")
-        print(f"network floor (icecast's first byte): {statistics.median(floors):.3f} s")
-        print(f"{'player':<15}{'first sound s':>15}{'CPU % of a core':>18}{'peak MB':>10}")
+        print(f"network floor: icecast's response head {statistics.median(h for h, _ in floors):.3f} s, "
+              f"first audio byte {statistics.median(a for _, a in floors):.3f} s")
+        floor = statistics.median(a for _, a in floors)
+        print(f"{'player':<15}{'first sound s':>15}{'beyond floor s':>16}{'CPU % of a core':>18}{'peak MB':>10}")
         summary = {}
         for name in players:
             first = statistics.median(starts[name])
             cpu = statistics.median(c for c, _ in costs[name]) / options.play_seconds * 100
             memory = statistics.median(m for _, m in costs[name])
             summary[name] = (first, cpu, memory)
-            print(f"{name:<15}{first:>15.3f}{cpu:>18.2f}{memory:>10.1f}")
+            print(f"{name:<15}{first:>15.3f}{first - floor:>16.3f}{cpu:>18.2f}{memory:>10.1f}")
         ours = summary["efirator-play"]
         for peer in ("mpv", "ffplay"):
             theirs = summary[peer]
