@@ -3,7 +3,7 @@
 
 Measures, for each player, in alternated runs:
   - the time from launch to the first audible sample on a PulseAudio null sink;
-  - CPU time and peak memory (maximum resident set) over a stretch of playback.
+  - CPU time and peak memory (maximum resident set) over a stretch of playback, and with the exit.
 Prints medians and efirator-play's ratios to each peer. Everything runs on loopback under a
 private PulseAudio server and icecast2 instance of its own, which it ends again by PID.
 
@@ -216,14 +216,25 @@ def first_sound(processes, recorder, argv, env):
     return heard - launched
 
 
+def peak_resident_megabytes(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
 def playback_cost(processes, argv, env, seconds):
-    """CPU seconds and peak resident megabytes of one run of the given length."""
+    """CPU seconds of one run of the given length, and peak resident megabytes: while playing
+    (read just before the end signal) and over the whole run with the exit, where the shared
+    libraries' exit handlers page in code of their own."""
     player = processes.start(argv, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(seconds)
+    playing = peak_resident_megabytes(player.pid)
     player.send_signal(signal.SIGTERM)
     _, _, usage = os.wait4(player.pid, 0)
     player.returncode = 0
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
+    return usage.ru_utime + usage.ru_stime, playing, usage.ru_maxrss / 1024
 
 
 def main():
@@ -286,14 +297,16 @@ def main():
         print(f"network floor: icecast's response head {statistics.median(h for h, _ in floors):.3f} s, "
               f"first audio byte {statistics.median(a for _, a in floors):.3f} s")
         floor = statistics.median(a for _, a in floors)
-        print(f"{'player':<15}{'first sound s':>15}{'beyond floor s':>16}{'CPU % of a core':>18}{'peak MB':>10}")
+        print(f"{'player':<15}{'first sound s':>15}{'beyond floor s':>16}{'CPU % of a core':>18}"
+              f"{'peak MB':>10}{'with exit':>11}")
         summary = {}
         for name in players:
             first = statistics.median(starts[name])
-            cpu = statistics.median(c for c, _ in costs[name]) / options.play_seconds * 100
-            memory = statistics.median(m for _, m in costs[name])
+            cpu = statistics.median(c for c, _, _ in costs[name]) / options.play_seconds * 100
+            memory = statistics.median(m for _, m, _ in costs[name])
+            with_exit = statistics.median(m for _, _, m in costs[name])
             summary[name] = (first, cpu, memory)
-            print(f"{name:<15}{first:>15.3f}{first - floor:>16.3f}{cpu:>18.2f}{memory:>10.1f}")
+            print(f"{name:<15}{first:>15.3f}{first - floor:>16.3f}{cpu:>18.2f}{memory:>10.1f}{with_exit:>11.1f}")
         ours = summary["efirator-play"]
         for peer in ("mpv", "ffplay"):
             theirs = summary[peer]
