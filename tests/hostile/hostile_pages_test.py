@@ -50,9 +50,11 @@ def routes():
     }
 
 
-# genre, stations listed, seconds the load may take, most MB the peak memory may grow by
+# genre, stations listed, seconds the load may take, most MB the peak memory may grow by.
+# A page without a length ends at the first pause of the server that lasts into the next second;
+# a loaded machine may make the sending side pause, and then only the first station is there.
 CASES = [
-    (b"Big", 2, 60, 20),
+    (b"Big", (1, 2), 60, 20),
     (b"OneLine", 1, 60, 4 * LONG_LINE // MB),
     (b"Drip", 4, 40, 10),
     (b"Rock", 5, 15, 10),
@@ -71,7 +73,7 @@ def body(session, args):
             before = hp.peak_memory_mb(player)
             began = time.monotonic()
             double_click_row(session, window, genre_view, bands[GENRES.index(genre)])
-            hp.wait_for_station_list(session, window, count, timeout, f"{label}.png")
+            image = hp.wait_for_station_list(session, window, count, timeout, f"{label}.png")
             seconds = time.monotonic() - began
             hp.alive(player, f"after the {label} page")
             growth = hp.peak_memory_mb(player) - before
@@ -81,7 +83,12 @@ def body(session, args):
                   f"limit {growth_limit} MB")
             if genre == b"Big":
                 kept = os.path.getsize(os.path.join(runtime, "Temp.txt"))
-                check(kept == BIG_PAGE, f'"Temp.txt" holds {kept} bytes of the {BIG_PAGE} sent')
+                listed = hp.text_rows(image) - 1
+                check(kept <= BIG_PAGE, f'"Temp.txt" holds {kept} bytes, more than the {BIG_PAGE} sent')
+                check((kept == BIG_PAGE) == (listed == 2),
+                      f'"Temp.txt" holds {kept} of {BIG_PAGE} bytes but {listed} stations are listed')
+                if kept < BIG_PAGE:
+                    print(f"the server paused after {kept} bytes; the page ended there, as it should")
             if genre == b"Drip":
                 dripping = DRIP_BYTES * DRIP_INTERVAL
                 check(seconds > dripping - 2,

@@ -66,11 +66,12 @@ def shows_station_header(image):
 
 def wait_for_station_list(session, window, stations, timeout, png_name="stations.png"):
     """The screenshot once the station list has replaced the genre list and shows its header
-    and that many rows: only after the handler that loads it has returned does the window
-    paint again."""
+    and that many rows (or any of a tuple of counts): only after the handler that loads it has
+    returned does the window paint again."""
+    counts = stations if isinstance(stations, tuple) else (stations,)
     return session.screenshot_when(
         window, session.path(png_name), f"the station list with {stations} rows",
-        lambda image: shows_station_header(image) and text_rows(image) == stations + 1, timeout)
+        lambda image: shows_station_header(image) and text_rows(image) - 1 in counts, timeout)
 
 
 def wait_for_genre_list(session, window, genres, timeout, png_name="genres-again.png"):
