@@ -34,6 +34,28 @@ def response(status, content_type, body):
     return head.encode() + body
 
 
+
+def read_request_head(connection):
+    """The request as far as its head has come: up to its empty line, at most HEAD_LIMIT bytes,
+    waiting at most READ_TIMEOUT for each piece; what arrived when the client stalled or left."""
+    connection.settimeout(READ_TIMEOUT)
+    data = b""
+    try:
+        while b"\r\n\r\n" not in data and len(data) < HEAD_LIMIT:
+            piece = connection.recv(4096)
+            if not piece:
+                break
+            data += piece
+    except OSError:
+        pass
+    return data
+
+
+def request_path(data):
+    """The path of a request line, "" when there is none."""
+    parts = data.split(b" ", 2)
+    return parts[1].decode(errors="replace") if len(parts) > 2 else ""
+
 class FixtureSite:
     """routes maps a request path to (content type, body); other paths get 404."""
 
@@ -77,23 +99,13 @@ class FixtureSite:
                 self._serve(connection, port)
 
     def _serve(self, connection, port):
-        connection.settimeout(READ_TIMEOUT)
-        data = b""
-        try:
-            while b"\r\n\r\n" not in data and len(data) < HEAD_LIMIT:
-                piece = connection.recv(4096)
-                if not piece:
-                    break
-                data += piece
-        except OSError:
-            pass
+        data = read_request_head(connection)
         with self.lock:
             self.requests.append((port, data))
             number = len(self.requests)
         with open(os.path.join(self.record_dir, f"{number:03d}-port{port}.request"), "wb") as f:
             f.write(data)
-        parts = data.split(b" ", 2)
-        path = parts[1].decode(errors="replace") if len(parts) > 2 else ""
+        path = request_path(data)
         if path in self.routes:
             content_type, body = self.routes[path]
             answer = response("200 OK", content_type, body)

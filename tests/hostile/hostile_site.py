@@ -9,8 +9,8 @@ import socket
 import subprocess
 import threading
 
-HEAD_LIMIT = 65536      # bytes of request head we read at most
-READ_TIMEOUT = 5        # seconds a client may take to send its request head
+from fixture_site import read_request_head, request_path
+
 SEND_PIECE = 65536      # bytes a generated body is sent in
 STOP_CHECK = 0.2        # seconds between two looks at stop() while waiting
 
@@ -128,8 +128,8 @@ class HostileSite:
 
     def _serve(self, connection):
         with connection:
-            path = self._read_request(connection)
-            if path is None:
+            path = request_path(read_request_head(connection))
+            if not path:
                 return
             with self.lock:
                 self.requests.append(path)
@@ -147,19 +147,6 @@ class HostileSite:
             except OSError:
                 pass
 
-    def _read_request(self, connection):
-        connection.settimeout(READ_TIMEOUT)
-        data = b""
-        try:
-            while b"\r\n\r\n" not in data and len(data) < HEAD_LIMIT:
-                piece = connection.recv(4096)
-                if not piece:
-                    break
-                data += piece
-        except OSError:
-            return None
-        parts = data.split(b" ", 2)
-        return parts[1].decode("latin-1") if len(parts) > 2 else None
 
     def _wait_for_close(self, connection):
         connection.settimeout(STOP_CHECK)
