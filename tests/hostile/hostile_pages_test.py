@@ -18,7 +18,7 @@ MB = 1024 * 1024
 GENRES = [b"Big", b"OneLine", b"Drip", b"Rock"]
 BIG_PAGE = 50 * MB
 LONG_LINE = 10 * MB
-DRIP_BYTES = 16               # 16 bytes a 0.9 s apart: about 15 s of dripping
+DRIP_BYTES = 67               # a byte every 0.9 s for a minute
 DRIP_INTERVAL = 0.9
 FILLER = b'<div class="filler">' + b"f" * 100 + b"</div>\n"
 CLOSE_LIMIT = 3.0
@@ -56,7 +56,7 @@ def routes():
 CASES = [
     (b"Big", (1, 2), 60, 20),
     (b"OneLine", 1, 60, 4 * LONG_LINE // MB),
-    (b"Drip", 4, 40, 10),
+    (b"Drip", 4, 90, 10),
     (b"Rock", 5, 15, 10),
 ]
 
