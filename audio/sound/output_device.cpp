@@ -13,13 +13,14 @@ namespace {
 constexpr Uint16 DeviceBufferFrames = 2048;
 // The player keeps one stream; a few more cost nothing and keep overlapping calls harmless.
 constexpr size_t MaxChannels = 8;
-constexpr size_t MixChunkFloats = 4096;
+constexpr size_t MixChunkSamples = 4096;
+constexpr float FullScale = 1.0f / 32768.0f;
 
 struct OutputDevice {
   SDL_AudioDeviceID id = 0;                          // 0 while closed
   int rate = 0;
   std::array<PlaybackChannel*, MaxChannels> mixed{};  // changed only while the device is locked
-  std::array<float, MixChunkFloats> chunk{};         // the callback's scratch
+  std::array<RingSample, MixChunkSamples> chunk{};   // the callback's scratch
 };
 
 OutputDevice output;
@@ -29,11 +30,11 @@ void MixChannel(PlaybackChannel& channel, float* target, size_t count) {
     if (RingBufferFill(channel.ring) < std::min(channel.resumeFill, channel.ring.capacity)) return;
     channel.waitingForData = false;
   }
-  float gain = channel.gain.load(std::memory_order_relaxed);
+  float scale = channel.gain.load(std::memory_order_relaxed) * FullScale;
   size_t done = 0;
   while (done < count) {
-    size_t got = ReadRingBuffer(channel.ring, output.chunk.data(), std::min(count - done, MixChunkFloats));
-    for (size_t i = 0; i < got; ++i) target[done + i] += gain * output.chunk[i];
+    size_t got = ReadRingBuffer(channel.ring, output.chunk.data(), std::min(count - done, MixChunkSamples));
+    for (size_t i = 0; i < got; ++i) target[done + i] += scale * static_cast<float>(output.chunk[i]);
     done += got;
     if (got == 0) {
       channel.waitingForData = true;

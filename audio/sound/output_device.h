@@ -17,7 +17,7 @@ constexpr int OutputChannels = 2;  // the device plays interleaved stereo float
 struct PlaybackChannel {
   RingBuffer ring;                // decoded samples waiting for the device
   std::atomic<float> gain{1.0f};  // linear, taken by the next device buffer
-  size_t resumeFill = 0;          // floats needed after running dry before it sounds again
+  size_t resumeFill = 0;          // samples needed after running dry before it sounds again
   bool waitingForData = false;    // device callback only: ran dry, silent until resumeFill
   bool started = false;           // control thread only: in the mixer
 };

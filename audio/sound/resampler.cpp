@@ -23,7 +23,7 @@ bool MatchesInput(const Resampler& resampler, const AVFrame& frame, const AVChan
 int SetUpConverter(Resampler& resampler, const AVFrame& frame, AVChannelLayout& layout) {
   FreeResampler(resampler);
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  int result = swr_alloc_set_opts2(&resampler.converter, &stereo, AV_SAMPLE_FMT_FLT, resampler.outputRate, &layout,
+  int result = swr_alloc_set_opts2(&resampler.converter, &stereo, AV_SAMPLE_FMT_S16, resampler.outputRate, &layout,
                                    static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
   // Mono goes to both sides at its full level, as a listener expects; FFmpeg would lower it 3 dB.
   const double monoToBoth[OutputChannels] = {1.0, 1.0};

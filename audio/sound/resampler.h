@@ -1,8 +1,10 @@
 #pragma once
-// Turns decoded frames of any layout, sample format and rate into the device's interleaved
-// stereo float at the device rate. A stream may change all three mid-way (a chained Ogg stream
+// Turns decoded frames of any layout, sample format and rate into interleaved 16-bit stereo at
+// the device rate, as the ring holds it. A stream may change all three mid-way (a chained Ogg stream
 // starts every song anew); the converter is then set up again for the new input.
 #include <vector>
+
+#include "audio/sound/ring_buffer.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -16,7 +18,7 @@ struct Resampler {
   int inputFormat = -1;
   int inputRate = 0;
   int outputRate = 0;               // the device rate, fixed at creation
-  std::vector<float> output;        // the last converted samples, interleaved stereo
+  std::vector<RingSample> output;   // the last converted samples, interleaved stereo
 };
 
 // Converts frame into resampler.output; returns the number of stereo frames there, or a negative

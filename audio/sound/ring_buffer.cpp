@@ -4,7 +4,7 @@
 #include <cstring>
 
 void InitRingBuffer(RingBuffer& ring, size_t capacity) {
-  ring.samples = std::make_unique<float[]>(capacity);
+  ring.samples = std::make_unique<RingSample[]>(capacity);
   ring.capacity = capacity;
   ring.written.store(0);
   ring.read.store(0);
@@ -16,7 +16,7 @@ size_t RingBufferFill(const RingBuffer& ring) {
 
 namespace {
 
-// Copies count floats between the ring at position start (a running count) and flat memory,
+// Copies count samples between the ring at position start (a running count) and flat memory,
 // in at most two pieces where the ring wraps.
 void CopyAround(size_t capacity, size_t start, size_t count, auto copyPiece) {
   size_t offset = start % capacity;
@@ -27,23 +27,23 @@ void CopyAround(size_t capacity, size_t start, size_t count, auto copyPiece) {
 
 }  // namespace
 
-size_t WriteRingBuffer(RingBuffer& ring, const float* source, size_t count) {
+size_t WriteRingBuffer(RingBuffer& ring, const RingSample* source, size_t count) {
   size_t written = ring.written.load(std::memory_order_relaxed);
   size_t space = ring.capacity - (written - ring.read.load(std::memory_order_acquire));
   count = std::min(count, space);
   CopyAround(ring.capacity, written, count, [&](size_t ringAt, size_t flatAt, size_t n) {
-    std::memcpy(ring.samples.get() + ringAt, source + flatAt, n * sizeof(float));
+    std::memcpy(ring.samples.get() + ringAt, source + flatAt, n * sizeof(RingSample));
   });
   ring.written.store(written + count, std::memory_order_release);
   return count;
 }
 
-size_t ReadRingBuffer(RingBuffer& ring, float* target, size_t count) {
+size_t ReadRingBuffer(RingBuffer& ring, RingSample* target, size_t count) {
   size_t read = ring.read.load(std::memory_order_relaxed);
   size_t fill = ring.written.load(std::memory_order_acquire) - read;
   count = std::min(count, fill);
   CopyAround(ring.capacity, read, count, [&](size_t ringAt, size_t flatAt, size_t n) {
-    std::memcpy(target + flatAt, ring.samples.get() + ringAt, n * sizeof(float));
+    std::memcpy(target + flatAt, ring.samples.get() + ringAt, n * sizeof(RingSample));
   });
   ring.read.store(read + count, std::memory_order_release);
   return count;

@@ -44,7 +44,7 @@ SoundHandle NewHandle() {
   return library.lastHandle;
 }
 
-size_t FloatsFor(double seconds) {
+size_t SamplesFor(double seconds) {
   return static_cast<size_t>(seconds * OutputRate()) * OutputChannels;
 }
 
@@ -81,8 +81,8 @@ SoundHandle SoundStreamCreateUrl(const char* url, uint64_t, uint32_t, SoundDownl
   auto record = std::make_unique<StreamRecord>();
   record->url = url;
   record->resampler.outputRate = OutputRate();
-  InitRingBuffer(record->channel.ring, FloatsFor(RingSeconds));
-  record->channel.resumeFill = FloatsFor(StartSeconds);
+  InitRingBuffer(record->channel.ring, SamplesFor(RingSeconds));
+  record->channel.resumeFill = SamplesFor(StartSeconds);
 
   std::string failure;
   SetStreamDeadline(*record, std::chrono::microseconds(NetworkTimeoutMicroseconds));

@@ -10,14 +10,14 @@ constexpr std::chrono::milliseconds FullRingPoll{100};
 constexpr std::chrono::milliseconds NothingYetPause{10};
 
 // Hands every converted sample to the ring, waiting for the device to make room.
-bool QueueConverted(StreamRecord& record, size_t floats) {
-  const float* next = record.resampler.output.data();
-  while (floats > 0) {
-    size_t taken = WriteRingBuffer(record.channel.ring, next, floats);
+bool QueueConverted(StreamRecord& record, size_t samples) {
+  const RingSample* next = record.resampler.output.data();
+  while (samples > 0) {
+    size_t taken = WriteRingBuffer(record.channel.ring, next, samples);
     next += taken;
-    floats -= taken;
-    record.floatsSinceOpen += taken;
-    if (floats > 0 && !WaitUnlessStopped(record, FullRingPoll)) return false;
+    samples -= taken;
+    record.samplesSinceOpen += taken;
+    if (samples > 0 && !WaitUnlessStopped(record, FullRingPoll)) return false;
   }
   return true;
 }

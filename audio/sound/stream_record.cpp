@@ -27,6 +27,6 @@ bool WaitUnlessStopped(StreamRecord& record, std::chrono::nanoseconds delay) {
 }
 
 bool OpenRecordSource(StreamRecord& record, std::string& failure) {
-  record.floatsSinceOpen = 0;
+  record.samplesSinceOpen = 0;
   return OpenStreamSource(record.source, record.url, AVIOInterruptCB{StreamInterrupted, &record}, failure);
 }

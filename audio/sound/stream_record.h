@@ -20,7 +20,7 @@ struct StreamRecord {
   StreamSource source;                       // the current connection, closed between reconnects
   Resampler resampler;
   PlaybackChannel channel;
-  size_t floatsSinceOpen = 0;                // decoded since the current connection was made
+  size_t samplesSinceOpen = 0;               // decoded since the current connection was made
   std::atomic<bool> stopRequested{false};    // set once by free; every wait ends on it
   std::atomic<int64_t> deadlineNanoseconds{0};  // steady clock; a blocked open or read past it gives up; 0 none
   std::mutex wakeLock;                       // with wake: lets free end a wait at once

@@ -33,7 +33,7 @@ void RunStream(StreamRecord& record) {
     } while (status == DecodeStatus::Progress);
     if (status == DecodeStatus::Stopped) return;
     // A connection that played counts as a recovery: the next drop starts with a short wait.
-    if (record.floatsSinceOpen >= record.channel.resumeFill) ResetReconnectPolicy(policy);
+    if (record.samplesSinceOpen >= record.channel.resumeFill) ResetReconnectPolicy(policy);
     CloseStreamSource(record.source);
     if (!Reconnect(record, policy)) return;
   }
