@@ -1,13 +1,22 @@
 #include "audio/sound/network_io.h"
 
+#include <cstdlib>
+
 namespace {
+
+// The trusted store: the file SSL_CERT_FILE names, as OpenSSL-style tools honour it, when it is
+// set and not empty; the system's bundle otherwise. Verification itself stays on either way.
+const char* TrustedCaFile() {
+  const char* named = std::getenv("SSL_CERT_FILE");
+  return named && *named ? named : SystemCaBundle;
+}
 
 void AddNetworkOptions(AVDictionary** options) {
   av_dict_set(options, "protocol_whitelist", NetworkProtocols, 0);
   av_dict_set_int(options, "timeout", NetworkTimeoutMicroseconds, 0);
   av_dict_set_int(options, "rw_timeout", NetworkTimeoutMicroseconds, 0);
   av_dict_set_int(options, "tls_verify", 1, 0);
-  av_dict_set(options, "ca_file", SystemCaBundle, 0);
+  av_dict_set(options, "ca_file", TrustedCaFile(), 0);
 }
 
 int OpenWithNetworkOptions(AVIOContext** connection, const char* url, int flags, const AVIOInterruptCB& interrupt,

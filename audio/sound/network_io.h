@@ -10,7 +10,8 @@ extern "C" {
 constexpr const char* NetworkProtocols = "http,https,tcp,tls,crypto";
 // Connect and read time-out: a dead server cannot hold the caller longer than this.
 constexpr int64_t NetworkTimeoutMicroseconds = 10'000'000;
-// FFmpeg verifies no certificate unless told to and where to find the trusted ones.
+// FFmpeg verifies no certificate unless told to and where to find the trusted ones: here,
+// unless the environment's SSL_CERT_FILE names another store.
 constexpr const char* SystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 // Opens url for reading, for the stream itself. Returns 0 or a negative FFmpeg error.
