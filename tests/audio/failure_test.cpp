@@ -9,6 +9,7 @@
 #include "audio/sound/sound.h"
 #include "tests/audio/sound_capture.h"
 #include "tests/audio/sound_fixtures.h"
+#include "tests/audio/tls_stream_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/loopback_port.h"
 #include "tests/support/scripted_server.h"
@@ -109,19 +110,16 @@ TEST(CreateFailure, NullUrlGivesZero) {
 
 TEST(Https, AnUntrustedCertificateIsRefused) {
   ASSERT_TRUE(StartCapture());
-  uint16_t port = FreeLoopbackPort();
-  pid_t server = StartProgram({"python3", std::string(SOURCE_DIR) + "/tls_stream_server.py", std::to_string(port),
-                               FixturePath("untrusted.pem"), FixturePath("untrusted.key"),
-                               FixturePath("tone_440.mp3"), "audio/mpeg"});
-  ASSERT_GT(server, 0);
-  ASSERT_TRUE(WaitUntilAccepting(port, 10000)) << "the HTTPS server did not come up";
-  std::string url = "https://127.0.0.1:" + std::to_string(port) + "/";
+  TlsStreamServer server;
+  server.certificate = "untrusted";
+  ASSERT_TRUE(StartTlsStreamServer(server)) << "the HTTPS server did not come up";
+  std::string url = TlsStreamServerUrl(server);
   // The server itself works: a client that does not verify gets the stream.
   ProgramResult unverified = RunProgram({"curl", "-sk", "--max-time", "5", "-o", "/dev/null", "-w", "%{http_code}", url});
   EXPECT_EQ(unverified.output, "200") << "curl reached the HTTPS server";
   SoundHandle stream = SoundStreamCreateUrl(url.c_str(), 0, 0, nullptr, nullptr);
   std::string reason = SoundFailureText();
-  StopProgram(server);
+  StopTlsStreamServer(server);
   EXPECT_EQ(stream, 0u);
   EXPECT_NE(reason.find("certificate"), std::string::npos) << reason;
 }

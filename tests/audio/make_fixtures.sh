@@ -45,4 +45,16 @@ encode "$out/hls/index.m3u8" 698 12 44100 2 -c:a aac -b:a 128k -f hls -hls_time 
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
   -keyout "$out/untrusted.key" -out "$out/untrusted.pem" 2>/dev/null ||
   { echo "make_fixtures.sh: openssl cannot make the test certificate" >&2; exit 1; }
+# A test CA and a certificate for 127.0.0.1 that it signed: trusted where SSL_CERT_FILE names the
+# CA, so that a loopback HTTPS server can be one the engine accepts.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Efirator test CA" \
+  -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+  -keyout "$out/test-ca.key" -out "$out/test-ca.pem" 2>/dev/null ||
+  { echo "make_fixtures.sh: openssl cannot make the test CA" >&2; exit 1; }
+openssl req -new -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout "$out/trusted.key" 2>/dev/null |
+  openssl x509 -req -days 2 -CA "$out/test-ca.pem" -CAkey "$out/test-ca.key" -out "$out/trusted.pem" \
+    -extfile <(printf '%s\n' subjectAltName=IP:127.0.0.1 basicConstraints=CA:FALSE extendedKeyUsage=serverAuth) \
+    2>/dev/null || { echo "make_fixtures.sh: openssl cannot make the certificate the test CA signs" >&2; exit 1; }
+openssl verify -CAfile "$out/test-ca.pem" "$out/trusted.pem" >/dev/null 2>&1 ||
+  { echo "make_fixtures.sh: $out/trusted.pem does not verify against $out/test-ca.pem" >&2; exit 1; }
 echo "fixtures in $out"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <numbers>
 #include <thread>
 
 #include "audio/sound/sound.h"
@@ -12,8 +11,6 @@
 #include "tests/audio/tone_analysis.h"
 
 namespace {
-
-constexpr double ToneRms = 0.5 / std::numbers::sqrt2;
 
 // Every 40 ms either the tone or silence, or the step between them: never noise. The step
 // leaves an error of at most 0.024 in a window; noise 30 dB below the tone leaves more than 0.03.
@@ -25,15 +22,6 @@ void ExpectOnlyToneOrSilence(const std::vector<float>& heard, std::initializer_l
     ASSERT_LT(noise, 0.03) << "noise in the window at " << index * 0.04 << " s";
     ++index;
   }
-}
-
-// Seconds of windows where the frequency is the tone at full level.
-double SecondsOfTone(const std::vector<float>& heard, double frequency) {
-  double seconds = 0;
-  for (const auto& window : Windows(heard, FramesFor(0.02))) {
-    if (ToneShare(window, frequency) > 0.9 && std::abs(Rms(window) - ToneRms) < ToneRms * 0.15) seconds += 0.02;
-  }
-  return seconds;
 }
 
 TEST(ChainedOgg, PlaysOnIntoASongWithAnotherRateAndLayout) {

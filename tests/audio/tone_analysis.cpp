@@ -63,3 +63,14 @@ std::vector<std::vector<float>> Windows(const std::vector<float>& samples, size_
   }
   return windows;
 }
+
+double SecondsOfTone(const std::vector<float>& samples, double frequency) {
+  constexpr double ToneRms = 0.5 / std::numbers::sqrt2;  // the fixtures' tone at full volume
+  constexpr double WindowSeconds = 0.02;
+  double seconds = 0;
+  for (const auto& window : Windows(samples, static_cast<size_t>(WindowSeconds * CaptureRate))) {
+    bool fullTone = ToneShare(window, frequency) > 0.9 && std::abs(Rms(window) - ToneRms) < ToneRms * 0.15;
+    if (fullTone) seconds += WindowSeconds;
+  }
+  return seconds;
+}

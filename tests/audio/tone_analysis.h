@@ -25,5 +25,9 @@ double ZeroCrossingFrequency(const std::vector<float>& samples);
 // The largest absolute sample.
 double Peak(const std::vector<float>& samples);
 
+// Seconds of 20 ms windows in which the fixtures' tone of this frequency (half full scale) is
+// heard at full volume: nine tenths of the power in the tone and the level within 15 %.
+double SecondsOfTone(const std::vector<float>& samples, double frequency);
+
 // Consecutive pieces of windowFrames samples (the last partial one dropped).
 std::vector<std::vector<float>> Windows(const std::vector<float>& samples, size_t windowFrames);
