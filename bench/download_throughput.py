@@ -19,7 +19,6 @@ import argparse
 import hashlib
 import os
 import shutil
-import signal
 import socket
 import socketserver
 import statistics
@@ -29,42 +28,14 @@ import tempfile
 import threading
 import time
 
+from bench_common import Processes, fail, machine
+
 MB = 1 << 20
 BIG_SIZE = 200 * MB
 PAGE_SIZE = 1 * MB
 CHUNK = 16 * 1024
 DOWNLOAD_LIMIT = 60  # seconds; a download still running then has hung
 BIG_CASES = ("length", "close", "chunked")
-
-
-def fail(message):
-    print(f"download_throughput: {message}", file=sys.stderr)
-    sys.exit(1)
-
-
-class Processes:
-    """Every program this benchmark starts, ended again by PID."""
-
-    def __init__(self):
-        self.started = []
-
-    def start(self, argv, **options):
-        process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, **options)
-        self.started.append(process)
-        return process
-
-    def end(self, process):
-        if process.poll() is None:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=3)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-
-    def end_all(self):
-        for process in reversed(self.started):
-            self.end(process)
 
 
 class Bodies:
@@ -177,16 +148,6 @@ def server_floor(processes, base, route):
     if status != 0:
         fail(f"curl into /dev/null failed (exit {status}): {output.decode(errors='replace')}")
     return wall
-
-
-def machine():
-    model = "unknown CPU"
-    with open("/proc/cpuinfo") as info:
-        for line in info:
-            if line.startswith("model name"):
-                model = line.split(":", 1)[1].strip()
-                break
-    return f"{os.cpu_count()} cores, {model}"
 
 
 def curl_version():

@@ -31,8 +31,9 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
 
+from bench_common import fail, run_in_session  # noqa: E402
 from fixture_site import FixtureSite, genre_page, playlist  # noqa: E402
-from harness import Session, TestFailure, run_in_private_net, stop_process, wait_until  # noqa: E402
+from harness import TestFailure, run_in_private_net, stop_process, wait_until  # noqa: E402
 from player_views import (double_click_row, station_bands, text_start,  # noqa: E402
                           wait_for_genre_rows, wait_for_station_rows)
 from sound_fixtures import ICECAST_PORT, RATE, SINK, start_icecast, start_pulse  # noqa: E402
@@ -47,11 +48,6 @@ AUDIBLE = 0.01            # -40 dBFS of a tone's amplitude: far below either ton
 SOUND_TIMEOUT = 20        # seconds from a double-click or a launch to the tone
 SETTLE = 1.0              # seconds the first station plays before the switch
 BURST_FILL = 5            # seconds for icecast's burst buffer to fill, as on a station on air
-
-
-def bench_failed(message):
-    print(f"player_station_switch: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 class ToneRecorder:
@@ -342,19 +338,10 @@ def main():
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
     if not os.access(args.binary, os.X_OK):
-        bench_failed(f"{args.binary} is not an executable: build the efirator target first")
+        fail(f"{args.binary} is not an executable: build the efirator target first")
     if not os.environ.get("IN_PRIVATE_NET"):
         sys.exit(run_in_private_net("bench-player"))
-    session = Session("bench-player")
-    failure = None
-    try:
-        body(session, args)
-    except TestFailure as failed:
-        failure = failed
-    finally:
-        session.close(keep_temp=failure is not None)
-    if failure:
-        bench_failed(f"{failure} (logs kept in {session.temp})")
+    run_in_session("bench-player", body, args)
 
 
 if __name__ == "__main__":

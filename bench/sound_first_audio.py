@@ -17,21 +17,17 @@ import signal
 import socket
 import statistics
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import urllib.request
 
+from bench_common import Processes, fail
+
 RATE = 44100
 AUDIBLE = 0.01           # -40 dBFS: above any dither, far below the tone
 CHUNK_FRAMES = 441       # the recorder's reads, 10 ms each
 SOURCE_PASSWORD = "bench-source"
-
-
-def fail(message):
-    print(f"sound_first_audio: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 def free_port():
@@ -47,31 +43,6 @@ def wait_until(condition, seconds, what):
             return
         time.sleep(0.05)
     fail(f"{what} did not happen within {seconds} s")
-
-
-class Processes:
-    """Every program this benchmark starts, ended again by PID."""
-
-    def __init__(self):
-        self.started = []
-
-    def start(self, argv, env, **options):
-        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, **options)
-        self.started.append(process)
-        return process
-
-    def end(self, process):
-        if process.poll() is None:
-            process.send_signal(signal.SIGTERM)
-            try:
-                process.wait(timeout=3)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-
-    def end_all(self):
-        for process in reversed(self.started):
-            self.end(process)
 
 
 def start_pulse(processes, folder, env):

@@ -29,7 +29,6 @@ import ctypes
 import ctypes.util
 import hashlib
 import os
-import platform
 import select
 import shlex
 import shutil
@@ -42,7 +41,8 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
 
-from harness import SCREEN, Image, Session, TestFailure, read_netpbm, stop_process  # noqa: E402
+from bench_common import fail, machine, run_in_session  # noqa: E402
+from harness import SCREEN, Image, TestFailure, read_netpbm, stop_process  # noqa: E402
 from player_station_switch import alternated, cpu_seconds, peak_megabytes  # noqa: E402
 from player_views import DARK, LIST_INSIDE  # noqa: E402
 from sound_fixtures import start_pulse  # noqa: E402
@@ -61,11 +61,6 @@ DAMAGE_REPORT_NON_EMPTY = 3
 Z_PIXMAP = 2
 XA_CARDINAL = 6
 ALL_PLANES = ctypes.c_ulong(-1).value
-
-
-def fail(message):
-    print(f"window_startup: {message}", file=sys.stderr)
-    sys.exit(1)
 
 
 class _XImage(ctypes.Structure):
@@ -331,16 +326,6 @@ def start_once(session, watch, args, name, label):
     return start
 
 
-def machine():
-    model = "?"
-    with open("/proc/cpuinfo") as f:
-        for line in f:
-            if line.startswith("model name"):
-                model = line.split(":", 1)[1].strip()
-                break
-    return f"{os.cpu_count()} cores, {model}, {platform.system()} {platform.release()}"
-
-
 def versions():
     found = []
     for package in ("libqt6widgets6", "libsdl2-2.0-0", "mpv", "qt6ct"):
@@ -422,16 +407,7 @@ def main():
     with open(os.path.join(args.data, "стили.txt"), "rb") as f:
         args.genres = len(f.read().splitlines())
     os.environ.pop("EFIRATOR_E2E_DISPLAY", None)  # an X server of our own, never a shared one
-    session = Session("bench-window")
-    failure = None
-    try:
-        body(session, args)
-    except TestFailure as failed:
-        failure = failed
-    finally:
-        session.close(keep_temp=failure is not None)
-    if failure:
-        fail(f"{failure} (logs kept in {session.temp})")
+    run_in_session("bench-window", body, args)
 
 
 if __name__ == "__main__":
