@@ -1,10 +1,13 @@
 """What the benchmarks share: failing with a clear word, the programs they start (ended again by
-PID), the machine they ran on, and a run inside an end-to-end session."""
+PID), the machine they ran on, a recording's chunks and their times, and a run inside an
+end-to-end session."""
+import array
 import os
 import platform
 import signal
 import subprocess
 import sys
+import time
 
 
 def fail(message):
@@ -46,6 +49,33 @@ def machine():
                 model = line.split(":", 1)[1].strip()
                 break
     return f"{os.cpu_count()} cores, {model}, {platform.system()} {platform.release()}"
+
+
+def read_chunks(stream, frames, on_chunk):
+    """Reads a recorder's raw mono float output in chunks of frames until it ends, handing
+    on_chunk the monotonic time each arrived and its samples."""
+    size = frames * 4
+    while True:
+        data = stream.read(size)
+        if len(data) < size:
+            return
+        on_chunk(time.monotonic(), array.array("f", data))
+
+
+class FrameClock:
+    """The monotonic time of a recording's frame 0: the earliest arrival of a chunk less its
+    position, so that the recorder's delivery jitter drops out."""
+
+    def __init__(self, rate):
+        self.rate = rate
+        self.start = None
+
+    def note(self, arrived, frames_through):
+        start = arrived - frames_through / self.rate
+        self.start = start if self.start is None else min(self.start, start)
+
+    def time_of(self, frame):
+        return self.start + frame / self.rate
 
 
 def run_in_session(name, body, args):

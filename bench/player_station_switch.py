@@ -16,7 +16,6 @@ usage: player_station_switch.py --binary build/app/efirator [--data data] [--run
                                 [--play-seconds S]
 """
 import argparse
-import array
 import math
 import operator
 import os
@@ -31,7 +30,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
 
-from bench_common import fail, run_in_session  # noqa: E402
+from bench_common import FrameClock, fail, read_chunks, run_in_session  # noqa: E402
 from fixture_site import FixtureSite, genre_page, playlist  # noqa: E402
 from harness import TestFailure, run_in_private_net, stop_process, wait_until  # noqa: E402
 from player_views import (double_click_row, station_bands, text_start,  # noqa: E402
@@ -52,7 +51,7 @@ BURST_FILL = 5            # seconds for icecast's burst buffer to fill, as on a 
 
 class ToneRecorder:
     """The null sink's monitor, read in 10 ms chunks; keeps each chunk's level at every tone
-    frequency and the monotonic time of frame 0 (the earliest arrival less its position)."""
+    frequency and the time of frame 0."""
 
     def __init__(self, session, server, frequencies):
         self.frequencies = frequencies
@@ -64,8 +63,9 @@ class ToneRecorder:
         session.processes.append(self.process)
         self.lock = threading.Lock()
         self.levels = []     # per chunk: one level per frequency
-        self.offset = None
-        threading.Thread(target=self.read, daemon=True).start()
+        self.clock = FrameClock(RATE)
+        threading.Thread(target=read_chunks, args=(self.process.stdout, CHUNK_FRAMES, self.take),
+                         daemon=True).start()
 
     @staticmethod
     def bin_tables(frequency):
@@ -73,21 +73,13 @@ class ToneRecorder:
         return ([math.cos(step * n) for n in range(CHUNK_FRAMES)],
                 [math.sin(step * n) for n in range(CHUNK_FRAMES)])
 
-    def read(self):
-        size = CHUNK_FRAMES * 4
-        while True:
-            data = self.process.stdout.read(size)
-            if len(data) < size:
-                return
-            arrived = time.monotonic()
-            samples = array.array("f", data)
-            levels = [2 / CHUNK_FRAMES * math.hypot(sum(map(operator.mul, samples, cos)),
-                                                    sum(map(operator.mul, samples, sin)))
-                      for cos, sin in self.tables]
-            with self.lock:
-                self.levels.append(levels)
-                offset = arrived - len(self.levels) * CHUNK_FRAMES / RATE
-                self.offset = offset if self.offset is None else min(self.offset, offset)
+    def take(self, arrived, samples):
+        levels = [2 / CHUNK_FRAMES * math.hypot(sum(map(operator.mul, samples, cos)),
+                                                sum(map(operator.mul, samples, sin)))
+                  for cos, sin in self.tables]
+        with self.lock:
+            self.levels.append(levels)
+            self.clock.note(arrived, len(self.levels) * CHUNK_FRAMES)
 
     def now_chunk(self):
         with self.lock:
@@ -112,7 +104,7 @@ class ToneRecorder:
         with self.lock:
             for chunk in range(after_chunk, len(self.levels) - 1):
                 if dominant(self.levels[chunk]) and dominant(self.levels[chunk + 1]):
-                    return self.offset + chunk * CHUNK_FRAMES / RATE
+                    return self.clock.time_of(chunk * CHUNK_FRAMES)
         return None
 
     def wait_for_onset(self, frequency, after_chunk, what):

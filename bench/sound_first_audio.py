@@ -10,7 +10,6 @@ private PulseAudio server and icecast2 instance of its own, which it ends again 
 usage: sound_first_audio.py EFIRATOR_PLAY [--runs N] [--play-seconds S]
 """
 import argparse
-import array
 import os
 import shutil
 import signal
@@ -22,7 +21,7 @@ import threading
 import time
 import urllib.request
 
-from bench_common import Processes, fail
+from bench_common import FrameClock, Processes, fail, read_chunks
 
 RATE = 44100
 AUDIBLE = 0.01           # -40 dBFS: above any dither, far below the tone
@@ -135,25 +134,18 @@ class Recorder:
              "--latency-msec=10", "--raw"], env, stdout=subprocess.PIPE)
         self.lock = threading.Lock()
         self.frames = 0
-        self.offset = None   # monotonic time of frame 0: the earliest arrival less its position
+        self.clock = FrameClock(RATE)
         self.loud = []       # frame positions of chunks above AUDIBLE, in order
-        threading.Thread(target=self.read, daemon=True).start()
+        threading.Thread(target=read_chunks, args=(self.process.stdout, CHUNK_FRAMES, self.take),
+                         daemon=True).start()
 
-    def read(self):
-        size = CHUNK_FRAMES * 4
-        while True:
-            data = self.process.stdout.read(size)
-            if len(data) < size:
-                return
-            arrived = time.monotonic()
-            samples = array.array("f", data)
-            peak = max(max(samples), -min(samples))
-            with self.lock:
-                self.frames += CHUNK_FRAMES
-                offset = arrived - self.frames / RATE
-                self.offset = offset if self.offset is None else min(self.offset, offset)
-                if peak > AUDIBLE:
-                    self.loud.append(self.frames - CHUNK_FRAMES)
+    def take(self, arrived, samples):
+        peak = max(max(samples), -min(samples))
+        with self.lock:
+            self.frames += CHUNK_FRAMES
+            self.clock.note(arrived, self.frames)
+            if peak > AUDIBLE:
+                self.loud.append(self.frames - CHUNK_FRAMES)
 
     def now_frame(self):
         with self.lock:
@@ -163,7 +155,7 @@ class Recorder:
         with self.lock:
             for position in self.loud:
                 if position >= frame:
-                    return self.offset + position / RATE
+                    return self.clock.time_of(position)
         return None
 
     def silent_since(self, seconds):
