@@ -1,7 +1,7 @@
 #pragma once
 // Turns decoded frames of any layout, sample format and rate into interleaved 16-bit stereo at
-// the device rate, as the ring holds it. A stream may change all three mid-way (a chained Ogg stream
-// starts every song anew); the converter is then set up again for the new input.
+// the device rate, as the ring holds it. A stream may change all three mid-way (a chained Ogg
+// stream starts every song anew); the converter is then set up again for the new input.
 #include <vector>
 
 #include "audio/sound/ring_buffer.h"

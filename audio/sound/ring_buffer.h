@@ -1,8 +1,8 @@
 #pragma once
-// A fixed-size queue of interleaved 16-bit samples between one writer (the stream's decode thread)
-// and one reader (the device callback). 16 bits are all a lossy radio stream carries, at half the
-// memory of floats. Neither side ever blocks or allocates: the writer is told
-// how much fitted, the reader how much there was.
+// A fixed-size queue of interleaved 16-bit samples between one writer (the stream's decode
+// thread) and one reader (the device callback). 16 bits are all a lossy radio stream carries, at
+// half the memory of floats. Neither side ever blocks or allocates: the writer is told how much
+// fitted, the reader how much there was.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
