@@ -8,6 +8,7 @@
 
 #include "shell/window_access.h"
 #include "shell/window_events.h"
+#include "shell/window_held_input.h"
 #include "shell/window_row_icons.h"
 #include "shell/window_state.h"
 
@@ -31,7 +32,7 @@ void StartWindowSystem() {
   static char programName[] = "efirator";
   static char* arguments[] = {programName, nullptr};
   static int argumentCount = 1;
-  new QApplication(argumentCount, arguments);
+  HoldInputBehindQueuedEvents(*new QApplication(argumentCount, arguments));
 }
 
 void OpenPlayerWindow() {
@@ -63,4 +64,5 @@ void ReleaseWindow() {
   window = WindowState{};
   ReleaseRowIcons();
   DropPendingEvents();
+  DropHeldInput();
 }

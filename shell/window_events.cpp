@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "shell/window_access.h"
+#include "shell/window_held_input.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ void QueueWidgetEvent(int widgetId, int type) { QueueEvent(Event{WidgetEvent, wi
 
 void DropPendingEvents() { PendingEvents().clear(); }
 
+bool EventsPending() { return !PendingEvents().empty(); }
+
 bool TakePendingEvent(Event& out) {
   std::deque<Event>& events = PendingEvents();
   if (events.empty()) return false;
@@ -31,8 +34,11 @@ bool TakePendingEvent(Event& out) {
 
 Event NextEvent() {
   Event event;
-  // Input that arrived while a handler ran waits in the window system's queue, in order;
-  // processing it here turns it into our events one by one.
-  while (!TakePendingEvent(event)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  // Input that arrived while a handler ran waits in the window system's queue, in order. The
+  // toolkit takes all of it at once; the hold lets the first through and keeps the rest, which
+  // reaches the widgets one by one, each after the events of the one before have been taken.
+  while (!TakePendingEvent(event)) {
+    if (!ReplayHeldInput()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
   return event;
 }

@@ -6,5 +6,8 @@
 void QueueEvent(const Event& event);
 void QueueWidgetEvent(int widgetId, int type);
 
+// Whether an event waits to be taken.
+bool EventsPending();
+
 // Forgets what is still queued, for a window that is being released.
 void DropPendingEvents();

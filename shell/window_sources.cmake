@@ -4,6 +4,7 @@ set(SHELL_WINDOW_SOURCES
   window.cpp
   window_events.cpp
   window_grid_lines.cpp
+  window_held_input.cpp
   window_list_contract.cpp
   window_list_views.cpp
   window_main.cpp

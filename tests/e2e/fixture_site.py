@@ -57,12 +57,16 @@ def request_path(data):
     return parts[1].decode(errors="replace") if len(parts) > 2 else ""
 
 class FixtureSite:
-    """routes maps a request path to (content type, body); other paths get 404."""
+    """routes maps a request path to (content type, body); other paths get 404. holds maps a
+    path to the seconds its answer is held back after the request has come in; stop() cuts a
+    hold short."""
 
-    def __init__(self, routes, record_dir, ports=(80,)):
+    def __init__(self, routes, record_dir, ports=(80,), holds=None):
         self.routes = routes
         self.record_dir = record_dir
+        self.holds = holds or {}
         self.requests = []          # (port, request bytes), in arrival order
+        self.answered = []          # the paths answered so far, in order
         self.lock = threading.Lock()
         self.listeners = []
         self.threads = []
@@ -106,6 +110,7 @@ class FixtureSite:
         with open(os.path.join(self.record_dir, f"{number:03d}-port{port}.request"), "wb") as f:
             f.write(data)
         path = request_path(data)
+        self.stopping.wait(self.holds.get(path, 0))
         if path in self.routes:
             content_type, body = self.routes[path]
             answer = response("200 OK", content_type, body)
@@ -115,3 +120,12 @@ class FixtureSite:
             connection.sendall(answer)
         except OSError:
             pass
+        with self.lock:
+            self.answered.append(path)
+
+    def paths_requested(self, port):
+        return [request_path(data) for data in self.requests_to(port)]
+
+    def was_answered(self, path):
+        with self.lock:
+            return path in self.answered
