@@ -11,6 +11,7 @@
 #include "shell/window.h"
 #include "shell/window_events.h"
 #include "shell/window_state.h"
+#include "shell/window_system_title.h"
 #include "shell/window_text.h"
 
 namespace {
@@ -52,12 +53,12 @@ void OpenMainWindow() {
   window->setCursor(Qt::ArrowCursor);
   window->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
   window->setWindowIcon(QIcon(QStringLiteral(":/efirator/efirator.ico")));
-  SetTitle(Cp1251("Эфиратор"));
 
   // The outer size (client and frame) is cut to the screen if it is larger, then centred on
   // it. The frame is as far as the window system knows it before the window is shown.
   window->resize(ClientWidth, ClientHeight);
   window->winId();
+  SetTitle(Cp1251("Эфиратор"));
   QMargins frame = window->windowHandle()->frameMargins();
   QRect screen = QGuiApplication::primaryScreen()->geometry();
   QSize outer = window->size().grownBy(frame).boundedTo(screen.size());
@@ -76,7 +77,12 @@ void SetWindowSizeBounds() {
 
 void SetTitle(const std::string& text) {
   QWidget* window = TheWindow().mainWindow;
-  if (window != nullptr) window->setWindowTitle(QtText(text));
+  if (window == nullptr) return;
+  QString title = QtText(text);
+  // The widget keeps the title too, for whoever asks it; it would mark "[*]" as the modified
+  // placeholder on its way to the window system, so the window system is given the text itself.
+  window->setWindowTitle(title);
+  if (window->windowHandle() != nullptr) SetWindowSystemTitle(*window->windowHandle(), title);
 }
 
 uintptr_t MainWindowSystemHandle() {

@@ -10,5 +10,6 @@ set(SHELL_WINDOW_SOURCES
   window_main.cpp
   window_row_icons.cpp
   window_slider.cpp
+  window_system_title.cpp
   window_widgets.cpp
   ${SHELL_WINDOW_RESOURCES})

@@ -115,6 +115,9 @@ std::vector<int> RowImages(int list) {
   return images;
 }
 
-std::string WindowTitle() { return MainWindowWidget()->windowTitle().toStdString(); }
+std::string WindowTitle() {
+  SystemTitle title = WindowSystemTitle();
+  return title.netWmName == title.wmName ? title.netWmName : "(the two differ) " + testing::PrintToString(title);
+}
 
 bool Visible(int widgetId) { return WidgetObject(widgetId)->isVisible(); }

@@ -32,6 +32,7 @@ int RowImage(int list, int row);
 // The images of every row, in order.
 std::vector<int> RowImages(int list);
 
+// The title as the window system shows it (_NET_WM_NAME and WM_NAME must agree), in UTF-8.
 std::string WindowTitle();
 bool Visible(int widgetId);
 

@@ -131,11 +131,19 @@ TEST_F(StationDoubleClick, PlaysTheStationAndTitlesTheWindowEvenWhenTheStreamFai
   EXPECT_EQ(state_.currentStationTitle, "Two");
 }
 
-TEST_F(StationDoubleClick, AnEmptyTitleGivesAnEmptyWindowTitle) {
-  DoubleClickRow(StationListView, 2);
-  EXPECT_EQ(player_.streamUrl, StreamUrl(2));
-  EXPECT_EQ(WindowTitle(), "");
-  EXPECT_EQ(RowImages(StationListView), (Images{Plain, Plain, Loud}));
+// The window system shows the row's text exactly: empty stays empty, "[*]" stays.
+TEST_F(StationDoubleClick, TheWindowTitleIsTheRowTextExactly) {
+  const char* const titles[] = {"", "Hits [*] FM", "Радио Ёж"};
+  LoadStations({Cp1251(titles[0]), Cp1251(titles[1]), Cp1251(titles[2])});
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    DoubleClickRow(StationListView, row);
+    EXPECT_EQ(player_.streamUrl, StreamUrl(row));
+    EXPECT_EQ(WindowTitle(), titles[row]);
+    Images loudOnly(3, Plain);
+    loudOnly[static_cast<size_t>(row)] = Loud;
+    EXPECT_EQ(RowImages(StationListView), loudOnly);
+  }
 }
 
 TEST_F(StationDoubleClick, TheLoudStarLeavesTheOldStationBeforeTheNewOneResolves) {

@@ -20,7 +20,7 @@ namespace {
 TEST_F(WindowTest, TheWindowHasItsSizeBoundsTitleAndPlace) {
   QWidget* window = MainWindowWidget();
   EXPECT_TRUE(window->isWindow());
-  EXPECT_EQ(window->windowTitle(), QString("Эфиратор"));
+  EXPECT_EQ(WindowSystemTitle(), (SystemTitle{"Эфиратор", "Эфиратор"}));
   EXPECT_EQ(window->size(), QSize(400, 500));
   EXPECT_EQ(window->minimumSize(), QSize(400, 235));
   EXPECT_EQ(window->maximumSize(), QSize(400, 730));
@@ -52,11 +52,15 @@ TEST_F(WindowTest, TheWindowHasTheButtonFaceLookAndItsOwnIcon) {
   EXPECT_NE(MainWindowSystemHandle(), 0u);
 }
 
-TEST_F(WindowTest, SetTitleShowsTheTextConverted) {
-  SetTitle(Cp1251("Радио Ёж"));
-  EXPECT_EQ(MainWindowWidget()->windowTitle(), QString("Радио Ёж"));
-  SetTitle("");
-  EXPECT_EQ(MainWindowWidget()->windowTitle(), QString());
+// The window system shows the text exactly: nothing filled in for an empty one, and no
+// placeholder taken out.
+TEST_F(WindowTest, SetTitleShowsTheTextExactly) {
+  const char* const cases[] = {"Радио Ёж", "", "Hits [*] FM", "[*]", "[*][*] x [*]", "Latin", " "};
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    SetTitle(Cp1251(text));
+    EXPECT_EQ(WindowSystemTitle(), (SystemTitle{text, text}));
+  }
 }
 
 struct WidgetCase {

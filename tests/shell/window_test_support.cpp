@@ -1,9 +1,17 @@
 #include "tests/shell/window_test_support.h"
 
 #include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QTest>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
 
 #include "shell/window_access.h"
+
+// After the toolkit's headers: Xlib's macros would clash with their names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 // For the sanitizer build: fontconfig keeps what it parsed of its configuration until the
 // process ends (Qt never calls FcFini); that is none of ours.
@@ -75,4 +83,51 @@ std::vector<std::string> RowTexts(int list) {
   std::vector<std::string> texts;
   for (int row = 0; row < View(list)->model()->rowCount(); ++row) texts.push_back(RowText(list, row));
   return texts;
+}
+
+namespace {
+
+std::string NetWmName(Display* display, unsigned long window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  int status = XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1 << 16, False,
+                                  XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after, &data);
+  std::string text = status == Success && data != nullptr ? std::string(reinterpret_cast<char*>(data), count)
+                                                           : std::string("(no _NET_WM_NAME)");
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
+std::string WmName(Display* display, unsigned long window) {
+  XTextProperty property{};
+  if (XGetWMName(display, window, &property) == 0) return "(no WM_NAME)";
+  char** list = nullptr;
+  int count = 0;
+  std::string text = "(WM_NAME unreadable)";
+  if (property.nitems == 0) {
+    text.clear();
+  } else if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success && count > 0) {
+    text = list[0];
+  }
+  if (list != nullptr) XFreeStringList(list);
+  if (property.value != nullptr) XFree(property.value);
+  return text;
+}
+
+}  // namespace
+
+SystemTitle WindowSystemTitle() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->display() == nullptr) return {"(not on X)", "(not on X)"};
+  Display* display = x11->display();
+  unsigned long window = MainWindowWidget()->winId();
+  return {NetWmName(display, window), WmName(display, window)};
+}
+
+bool operator==(const SystemTitle& a, const SystemTitle& b) { return a.netWmName == b.netWmName && a.wmName == b.wmName; }
+
+std::ostream& operator<<(std::ostream& out, const SystemTitle& title) {
+  return out << "{_NET_WM_NAME \"" << title.netWmName << "\", WM_NAME \"" << title.wmName << "\"}";
 }

@@ -39,4 +39,15 @@ void ClickAt(QWidget* widget, Qt::MouseButton button, QPoint position);
 void DoubleClickAt(QWidget* widget, Qt::MouseButton button, QPoint position);
 
 void AppendRows(int list, std::initializer_list<const char*> texts);
+
+// The main window's title as the X server holds it, in UTF-8: both of its title properties,
+// "_NET_WM_NAME" and "WM_NAME". A property that is missing, or a platform other than X, gives
+// a text saying so.
+struct SystemTitle {
+  std::string netWmName;
+  std::string wmName;
+};
+SystemTitle WindowSystemTitle();
+bool operator==(const SystemTitle& a, const SystemTitle& b);
+std::ostream& operator<<(std::ostream& out, const SystemTitle& title);
 std::vector<std::string> RowTexts(int list);
