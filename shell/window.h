@@ -39,7 +39,7 @@ enum ListEventType : int {
 enum ControlEventType : int {
   ButtonClicked = 0,
   SliderStep = 10,     // each step of a drag, a key, a channel click or a wheel step
-  SliderRelease = 11,  // the notification that closes a drag or a key press
+  SliderRelease = 11,  // the notification that ends each of these
 };
 
 struct Event {

@@ -1,5 +1,6 @@
 #include "shell/window_slider.h"
 
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -7,17 +8,55 @@
 #include "shell/window_events.h"
 #include "shell/window_state.h"
 
+namespace {
+
+// Every key, wheel step, click on the channel and step of a drag is one action, and each of
+// them is closed by one more event when it ends: the release of the key, of the mouse button
+// (on the thumb or the channel), or at once for a wheel step.
+class VolumeSliderWidget final : public QSlider {
+ public:
+  explicit VolumeSliderWidget(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    connect(this, &QSlider::actionTriggered, this, [this] {
+      actionOpen_ = true;
+      QueueWidgetEvent(VolumeSlider, SliderStep);
+    });
+    // A press on the thumb that never moves it still ends with the release.
+    connect(this, &QSlider::sliderPressed, this, [this] { actionOpen_ = true; });
+  }
+
+ protected:
+  void keyReleaseEvent(QKeyEvent* event) override {
+    QSlider::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) EndAction();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QSlider::mouseReleaseEvent(event);
+    EndAction();
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    QSlider::wheelEvent(event);
+    EndAction();
+  }
+
+ private:
+  void EndAction() {
+    if (!actionOpen_) return;
+    actionOpen_ = false;
+    QueueWidgetEvent(VolumeSlider, SliderRelease);
+  }
+
+  bool actionOpen_ = false;  // an action has raised its steps and not yet its ending
+};
+
+}  // namespace
+
 QSlider* CreateVolumeSlider(QWidget* parent) {
-  auto* slider = new QSlider(Qt::Horizontal, parent);
+  auto* slider = new VolumeSliderWidget(parent);
   slider->setGeometry(170, 5, 220, 20);
   slider->setRange(0, 100);
   slider->setValue(0);
   slider->setTickPosition(QSlider::TicksBelow);
   slider->setTickInterval(1);
-  // Every key, wheel step, click on the channel and step of a drag is one action; the release
-  // of the thumb closes a drag.
-  QObject::connect(slider, &QSlider::actionTriggered, slider, [] { QueueWidgetEvent(VolumeSlider, SliderStep); });
-  QObject::connect(slider, &QSlider::sliderReleased, slider, [] { QueueWidgetEvent(VolumeSlider, SliderRelease); });
   slider->show();
   return slider;
 }

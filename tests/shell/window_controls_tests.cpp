@@ -6,6 +6,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include "shell/window_access.h"
@@ -78,7 +79,10 @@ struct KeyCase {
   int positionAfter;  // from 50
 };
 
-TEST_F(WindowTest, EachKeyOnTheSliderRaisesOneEvent) {
+// Each action raises its step and then the notification that ends it.
+const Types StepAndEnd = {SliderStep, SliderRelease};
+
+TEST_F(WindowTest, EachKeyOnTheSliderRaisesAStepAndItsEnd) {
   const int pageStep = Slider()->pageStep();
   const KeyCase cases[] = {
       {Qt::Key_Right, 51}, {Qt::Key_Left, 49},  {Qt::Key_PageUp, 50 + pageStep}, {Qt::Key_PageDown, 50 - pageStep},
@@ -87,30 +91,50 @@ TEST_F(WindowTest, EachKeyOnTheSliderRaisesOneEvent) {
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.key);
     SetSliderPosition(50);
-    QTest::keyClick(Slider(), c.key);
+    QTest::keyPress(Slider(), c.key);
     EXPECT_EQ(SliderPosition(), c.positionAfter);
     EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), Types{SliderStep});
+    // Held down, the key repeats its step, and the window system's repeated releases end
+    // nothing; the real release ends it, once.
+    for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+      QKeyEvent repeat(type, c.key, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(Slider(), &repeat);
+    }
+    EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), Types{SliderStep});
+    QTest::keyRelease(Slider(), c.key);
+    EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), Types{SliderRelease});
   }
 }
 
-TEST_F(WindowTest, EachWheelStepRaisesOneEvent) {
+TEST_F(WindowTest, EachWheelStepRaisesAStepAndItsEnd) {
   for (int angle : {120, -120}) {
     SCOPED_TRACE(angle);
     SetSliderPosition(50);
     TurnWheel(Slider(), angle);
     EXPECT_NE(SliderPosition(), 50);
-    EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), Types{SliderStep});
+    EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), StepAndEnd);
   }
 }
 
-TEST_F(WindowTest, AClickOnTheChannelRaisesOneEvent) {
+// The press moves the thumb a page, the release ends the action.
+TEST_F(WindowTest, AClickOnTheChannelRaisesAStepAndItsEnd) {
   QSlider* slider = Slider();
   QRect groove = SliderPart(QStyle::SC_SliderGroove);
   QPoint channel(groove.right() - 2, groove.center().y());
   ASSERT_FALSE(SliderPart(QStyle::SC_SliderHandle).contains(channel));
-  ClickAt(slider, Qt::LeftButton, channel);
-  EXPECT_GT(SliderPosition(), 50);
+  QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, channel);
+  EXPECT_EQ(SliderPosition(), 50 + slider->pageStep());
   EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), Types{SliderStep});
+  QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, channel);
+  EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), Types{SliderRelease});
+}
+
+// A key release with no step of its own, such as that of the Tab which brought the focus
+// here, ends nothing.
+TEST_F(WindowTest, AKeyReleaseWithoutAStepRaisesNothing) {
+  QTest::keyRelease(Slider(), Qt::Key_Tab);
+  QTest::keyRelease(Slider(), Qt::Key_Right);
+  EXPECT_EQ(TakeEvents(), std::vector<Event>{});
 }
 
 TEST_F(WindowTest, TheButtonRaisesOneEventPerClickOrSpace) {
