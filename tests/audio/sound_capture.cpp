@@ -73,6 +73,12 @@ std::vector<float> CapturedSamples(size_t from, size_t to) {
   return left;
 }
 
+std::vector<float> HearFor(double seconds, double settle) {
+  size_t from = CapturedFrames();
+  size_t to = PlayFor(seconds);
+  return CapturedSamples(from + FramesFor(settle), to);
+}
+
 std::vector<float> CaptureStream(const std::string& url, double seconds, double lead) {
   SoundHandle stream = SoundStreamCreateUrl(url.c_str(), 0, 0, nullptr, nullptr);
   if (stream == 0) {
@@ -80,8 +86,7 @@ std::vector<float> CaptureStream(const std::string& url, double seconds, double 
     return {};
   }
   SoundChannelPlay(stream, false);
-  size_t from = CapturedFrames();
-  size_t to = PlayFor(seconds);
+  std::vector<float> heard = HearFor(seconds, lead);
   SoundStreamFree(stream);
-  return CapturedSamples(from + FramesFor(lead), to);
+  return heard;
 }

@@ -25,6 +25,10 @@ std::vector<float> CapturedSamples(size_t from, size_t to);
 
 constexpr size_t FramesFor(double seconds) { return static_cast<size_t>(seconds * CaptureRate); }
 
+// Lets seconds of sound be played from now and returns the left channel of what was heard after
+// the first settle seconds of them.
+std::vector<float> HearFor(double seconds, double settle);
+
 // Creates the stream at url, plays it at full volume for seconds and frees it. The left channel
 // of what was heard after the first lead seconds; empty when the stream could not be created.
 std::vector<float> CaptureStream(const std::string& url, double seconds, double lead = 0.2);

@@ -30,11 +30,7 @@ class StreamPlayerSound : public testing::Test {
   std::string Url(const char* path) { return StreamServerUrl(server, path); }
 
   // What was heard from Settled after now until seconds later.
-  std::vector<float> HearFor(double seconds) {
-    size_t from = CapturedFrames();
-    size_t to = PlayFor(seconds);
-    return CapturedSamples(from + FramesFor(Settled), to);
-  }
+  std::vector<float> HearFor(double seconds) { return ::HearFor(seconds, Settled); }
 
   StreamServer server;
   StreamPlayer player;

@@ -10,6 +10,7 @@
 #include "shell/player_handlers.h"
 #include "shell/window_access.h"
 #include "shell/window_row_icons.h"
+#include "tests/audio/sound_capture.h"
 #include "tests/support/file_bytes.h"
 
 namespace {
@@ -56,6 +57,9 @@ void PlayerFixture::StartPlayer(const char* genreFile) {
   }
   CopyShippedFile("star.ico");
   CopyShippedFile("star_loud.ico");
+  // The sound goes to a file, so that a test can hear it. The output is open from then on, and
+  // the program's own InitOutput below finds it so.
+  ASSERT_TRUE(StartCapture());
   // The start-up of the program, as far as it concerns the shell.
   StartWindowSystem();
   OpenPlayerWindow();

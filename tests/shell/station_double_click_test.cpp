@@ -8,10 +8,14 @@
 
 #include <QSlider>
 #include <QTest>
+#include <numbers>
 #include <thread>
 
 #include "shell/cp1251.h"
 #include "shell/window_access.h"
+#include "tests/audio/sound_capture.h"
+#include "tests/audio/sound_fixtures.h"
+#include "tests/audio/tone_analysis.h"
 #include "tests/shell/handler_fixture.h"
 
 namespace {
@@ -21,6 +25,9 @@ using Images = std::vector<int>;
 
 constexpr int Plain = PlainStarIcon;
 constexpr int Loud = LoudStarIcon;
+
+constexpr double FullToneRms = 0.5 / std::numbers::sqrt2;  // the fixtures' tone at volume 1.0
+constexpr double HeardWithin = 0.15;  // seconds after a call by which its effect is in the sound
 
 // Nothing listens there, so every stream fails to open at once.
 std::string StreamUrl(int n) { return "http://127.0.0.1:9/stream" + std::to_string(n); }
@@ -205,9 +212,31 @@ TEST_F(StationDoubleClick, EverySliderEventSetsTheVolume) {
   for (int step = 0; step < 33; ++step) QTest::keyClick(slider, Qt::Key_Right);
   HandleQueuedEvents();
   EXPECT_EQ(player_.volume, 0.33f);
-  // The volume set while nothing played reaches the next station.
+}
+
+// The volume set while nothing plays is heard on the next station, and a later one at once.
+TEST_F(StationDoubleClick, TheVolumeSetWhileNothingPlaysIsHeardOnTheNextStation) {
+  StreamServer tones;
+  tones.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20)};
+  ASSERT_TRUE(StartStreamServer(tones));
+  loopback::ScriptedServer playlist(
+      {loopback::Write(HttpOk("[playlist]\r\nFile1=" + StreamServerUrl(tones, "/tone_440.mp3") + "\r\n"))});
+  StoreStationLink(table_, 0, playlist.Url("/tone.pls"));
+  QSlider* slider = static_cast<QSlider*>(WidgetObject(VolumeSlider));
+  slider->setFocus();
+  for (int step = 0; step < 40; ++step) QTest::keyClick(slider, Qt::Key_Left);
+  HandleQueuedEvents();
+  ASSERT_EQ(SliderPosition(), 10);
+
   DoubleClickRow(StationListView, 0);
-  EXPECT_EQ(player_.volume, 0.33f);
+  ASSERT_NE(player_.streamHandle, 0u) << SoundFailureText();
+  EXPECT_NEAR(Rms(HearFor(0.5, HeardWithin)), FullToneRms * 0.1, FullToneRms * 0.01);
+  QTest::keyClick(slider, Qt::Key_End);
+  HandleQueuedEvents();
+  EXPECT_NEAR(Rms(HearFor(0.5, HeardWithin)), FullToneRms, FullToneRms * 0.06);
+  SoundStreamFree(player_.streamHandle);
+  player_.streamHandle = 0;
+  StopStreamServer(tones);
 }
 
 }  // namespace
