@@ -54,11 +54,17 @@ TEST_F(GenrePageScraper, ListsOneRowAndOneLinkPerEntryLine) {
       {"title bytes as they stand", {EntryLine(Cp1251("Радио Ёлка"), "http://a/r.pls")}, {Cp1251("Радио Ёлка")},
        {"http://a/r.pls"}},
   };
+  // A few slots more than any case fills, each from a fresh table, so that a link stored where
+  // none belongs shows as well as one missing.
+  const int checkedSlots = 3;
   for (const PageCase& c : cases) {
+    table_ = CreateStationUrlTable();
     ServeGenrePage(HttpOk(GenrePage(c.lines)));
     Load("Rock");
     EXPECT_EQ(RowTexts(StationListView), c.titles) << c.name;
-    EXPECT_EQ(Slots(static_cast<int>(c.links.size())), c.links) << c.name;
+    Texts links = c.links;
+    links.resize(checkedSlots);
+    EXPECT_EQ(Slots(checkedSlots), links) << c.name;
     EXPECT_EQ(RowImages(StationListView), std::vector<int>(c.titles.size(), PlainStarIcon)) << c.name;
   }
 }
