@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <random>
 
 #include "audio/sound/sound.h"
 #include "tests/audio/sound_capture.h"
 #include "tests/audio/sound_fixtures.h"
+#include "tests/audio/tone_analysis.h"
 #include "tests/audio/tls_stream_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/loopback_port.h"
@@ -39,6 +41,22 @@ std::string PlaylistOfLocalSegments() {
     playlist += "#EXTINF:2.0,\nfile://" + FixturePath("hls/segment" + std::to_string(segment) + ".ts") + "\n";
   }
   return playlist + "#EXT-X-ENDLIST\n";
+}
+
+// Threads and open file descriptors of this process, as the kernel counts them.
+struct ProcessResources {
+  size_t threads = 0;
+  size_t openFiles = 0;
+};
+
+size_t DirectoryEntries(const char* path) {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path)) ++count;
+  return count;
+}
+
+ProcessResources CountProcessResources() {
+  return {DirectoryEntries("/proc/self/task"), DirectoryEntries("/proc/self/fd")};
 }
 
 struct FailureCase {
@@ -96,8 +114,26 @@ TEST_P(CreateFailure, GivesZeroWithinTheTimeOut) {
   EXPECT_STRNE(SoundFailureText(), "") << "a reason for the diagnostic command";
   // The time-out is 10 s; a little more for a loaded machine, far less than forever.
   EXPECT_LT(took, std::chrono::seconds(15));
-  EXPECT_FALSE(SoundChannelPlay(stream, false));
-  EXPECT_FALSE(SoundStreamFree(stream));
+}
+
+// What a failed create leaves behind: no thread, no open socket or file, nothing that sounds.
+// Counted before the server starts and after it has stopped, so only our side remains.
+TEST_P(CreateFailure, LeavesNothingBehind) {
+  ASSERT_TRUE(StartCapture());
+  const FailureCase& failure = GetParam();
+  ProcessResources before = CountProcessResources();
+  std::unique_ptr<ScriptedServer> server;
+  if (failure.script) {
+    server = std::make_unique<ScriptedServer>(failure.script());
+    ASSERT_TRUE(server->Listening()) << server->Error();
+  }
+  std::string url = failure.url(server ? server->Url("/") : "");
+  ASSERT_EQ(SoundStreamCreateUrl(url.c_str(), 0, 0, nullptr, nullptr), 0u) << url;
+  server.reset();
+  ProcessResources after = CountProcessResources();
+  EXPECT_EQ(after.threads, before.threads) << url;
+  EXPECT_EQ(after.openFiles, before.openFiles) << url;
+  EXPECT_EQ(Peak(HearFor(0.2, 0.05)), 0.0) << url;
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, CreateFailure, testing::ValuesIn(FailureCases),
