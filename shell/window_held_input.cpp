@@ -80,8 +80,8 @@ bool ReplayHeldInput() {
   // they would have before the input arrived.
   QCoreApplication::sendPostedEvents();
   hold.replaying = true;
-  // Straight to notify, as the window system's delivery does: the copy stays spontaneous, which
-  // is what gives a clicked widget the focus.
+  // Straight to notify, as the window system's own delivery reaches it: the copy keeps its mark
+  // as real input, which the toolkit's handling of clicks looks at.
   QCoreApplication::instance()->notify(next.window, next.copy.get());
   hold.replaying = false;
   return true;
