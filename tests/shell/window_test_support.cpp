@@ -14,8 +14,9 @@
 #include <X11/Xutil.h>
 
 // For the sanitizer build: fontconfig keeps what it parsed of its configuration until the
-// process ends (Qt never calls FcFini); that is none of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// process ends (Qt never calls FcFini), and so does D-Bus, which Qt's X platform opens; that is
+// none of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
 
 void WindowTest::SetUp() {
   StartWindowSystem();
