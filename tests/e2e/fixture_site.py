@@ -126,6 +126,6 @@ class FixtureSite:
     def paths_requested(self, port):
         return [request_path(data) for data in self.requests_to(port)]
 
-    def was_answered(self, path):
+    def times_answered(self, path):
         with self.lock:
-            return path in self.answered
+            return self.answered.count(path)

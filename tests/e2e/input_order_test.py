@@ -2,7 +2,8 @@
 """Input made while a handler blocks is handled in its order afterwards, against the selection
 each input left: row 0's playlist is held back by the server, and meanwhile the mouse
 double-clicks row 1 and then clicks row 2. Then playlist 0 is fetched, then playlist 1, the
-window is titled after row 1 and row 1 carries the loud star, and row 2 is only selected.
+window is titled after row 1 and row 1 carries the loud star, and row 2 is only selected. A
+close box pressed during a second hold ends the player once the playlist has come.
 
 The test's own star files are plain colours (green for the plain star, red for the loud one),
 so that a screenshot tells each row's star, and a selected row by its highlighted ground."""
@@ -12,16 +13,15 @@ import time
 
 from fixture_site import FixtureSite, genre_page, playlist
 from harness import TestFailure, check, run_test, wait_for_value, wait_until
-from player_views import (LIST_INSIDE, LOAD_TIMEOUT, SHOT_TIMEOUT, TOGGLE_BUTTON,
-                          close_and_expect_exit, double_click_row, station_bands, text_start,
-                          wait_for_genre_rows, wait_for_station_rows)
+from player_views import (HEADER, LIST_INSIDE, LOAD_TIMEOUT, SHOT_TIMEOUT, TOGGLE_BUTTON,
+                          double_click_row, station_bands, text_start, wait_for_genre_rows,
+                          wait_for_station_rows)
 
 PLAYLIST_PORT = 8001
 TITLES = ["Station Zero", "Station One", "Station Two"]
 HOLD = 3.0                # seconds the server holds back playlist 0
 # Longer than the double-click interval, so that the single click stays a click of its own.
 CLICK_PAUSE = 0.8
-CLOSE_LIMIT = 2.0
 PLAIN, LOUD = (0, 200, 0), (220, 0, 0)
 GROUND_X = (200, 330)     # where a row shows only its ground: right of every title
 
@@ -105,7 +105,7 @@ def body(session, args):
         top, bottom = rows[2]
         session.click(window, starts[2] + 3, (top + bottom) // 2)
         session.x_command(["xdotool", "mousemove", "0", "0"])
-        check(not site.was_answered(playlist_path(0)),
+        check(site.times_answered(playlist_path(0)) == 0,
               f"the input took longer than the {HOLD} s hold; it did not reach a blocked player")
 
         fetched = wait_until("two playlist requests",
@@ -135,7 +135,22 @@ def body(session, args):
         check(fetched == [playlist_path(0), playlist_path(1)],
               f"the playlists fetched were {fetched}, expected only playlist 0, then playlist 1")
         check(session.title(window) == TITLES[1], f"the title became {session.title(window)!r}")
-        close_and_expect_exit(session, window, player, CLOSE_LIMIT, "input order")
+
+        # The close box pressed while playlist 0 is held again ends the player after it, with 0.
+        session.click(window, *TOGGLE_BUTTON)
+        session.screenshot_when(window, session.path("stations-again.png"), "the station list again",
+                                lambda image: image.differs_from(genre_view, HEADER), SHOT_TIMEOUT)
+        double_click_row(session, window, stations, rows[0])
+        wait_until("the second request of playlist 0",
+                   lambda: site.paths_requested(PLAYLIST_PORT).count(playlist_path(0)) == 2,
+                   LOAD_TIMEOUT)
+        session.request_close(window)
+        check(site.times_answered(playlist_path(0)) == 1,
+              f"the close box took longer than the {HOLD} s hold; it did not reach a blocked player")
+        code, _ = session.player_exit(player, LOAD_TIMEOUT + HOLD)
+        check(code == 0, f"the player's exit status after the close box was {code}, expected 0")
+        check(site.times_answered(playlist_path(0)) == 2,
+              "the player ended before the playlist it waited for had come")
     finally:
         site.stop()
 
