@@ -85,12 +85,15 @@ std::string RowText(int list, int index);
 
 // Other widget operations.
 void SetWidgetHidden(int widgetId, int hidden);
+// The window system shows the text exactly: an empty title stays empty, "[*]" stays as it is.
 void SetTitle(const std::string& text);
 int SliderPosition();
 void SetSliderPosition(int position);  // raises no event
 
 // Waits without a time limit for the next event of the window: takes it from the layer's own
 // queue, and while that is empty lets the toolkit wait for and process window-system input.
+// Input reaches the widgets one input at a time, each only after the events raised by the input
+// before it have been taken, so input made during a handler is handled in order afterwards.
 Event NextEvent();
 
 // The main window's handle in the window system (an X11 window id under xcb), for the audio
