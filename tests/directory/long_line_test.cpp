@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "directory/playlist_resolver.h"
 #include "shell/text_file_reader.h"
 #include "tests/support/generated_server.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/working_directory.h"
 
 namespace {
@@ -23,28 +23,6 @@ constexpr size_t Piece = 1000000;
 constexpr uint64_t Slack = 32ull << 20;
 
 uint64_t AllowedPeak(uint64_t line) { return line + line / 20 + Slack; }
-
-// VmHWM in bytes; 0 when it cannot be read.
-uint64_t PeakResident() {
-  std::ifstream status("/proc/self/status");
-  std::string field;
-  while (status >> field) {
-    if (field == "VmHWM:") {
-      uint64_t kilobytes = 0;
-      status >> kilobytes;
-      return kilobytes * 1024;
-    }
-  }
-  return 0;
-}
-
-// From here on VmHWM counts from the resident memory of now. False when it cannot be reset.
-bool ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
 
 bool WriteLongLineFile(const char* path) {
   FILE* file = std::fopen(path, "wb");
@@ -70,7 +48,7 @@ TEST(LongLine, TheReaderHoldsALongLineOnce) {
   ASSERT_TRUE(WriteLongLineFile("page.txt"));
   TextFileReader reader;
   ASSERT_TRUE(OpenTextFile(reader, "page.txt"));
-  ASSERT_TRUE(ResetPeak());
+  ASSERT_TRUE(ResetPeakResident());
   uint64_t before = PeakResident();
   {
     std::string line = ReadLine(reader);
@@ -101,7 +79,7 @@ TEST(LongLine, TheResolverCutsTheUrlOutOfALineOfAGigabyte) {
                               "\r\n\r\n",
                           prefix, std::string(Piece, 'x'), urlRest / Piece, suffix});
   ASSERT_TRUE(server.Listening());
-  ASSERT_TRUE(ResetPeak());
+  ASSERT_TRUE(ResetPeakResident());
   uint64_t before = PeakResident();
   uint64_t peak = 0;
   {

@@ -33,12 +33,16 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, const std::atomic
 
 }  // namespace
 
-GeneratedServer::GeneratedServer(GeneratedResponse response) : response_(std::move(response)) {
+GeneratedServer::GeneratedServer(GeneratedResponse response, uint16_t port)
+    : response_(std::move(response)) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return;
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
   socklen_t size = sizeof address;
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
