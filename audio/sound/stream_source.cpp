@@ -119,4 +119,5 @@ void CloseStreamSource(StreamSource& source) {
   avformat_close_input(&source.format);
   avio_closep(&source.connection);
   source.audioStream = -1;
+  source.frameConverted = 0;
 }

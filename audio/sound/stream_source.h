@@ -14,7 +14,8 @@ struct StreamSource {
   AVCodecContext* decoder = nullptr;
   int audioStream = -1;               // index in format
   AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
+  AVFrame* frame = nullptr;           // the frame being converted, empty between frames
+  int frameConverted = 0;             // its input samples converted so far
 };
 
 // Connects to url, picks the demuxer, finds the audio stream and opens its decoder. Every
