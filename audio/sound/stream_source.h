@@ -10,6 +10,7 @@ extern "C" {
 
 struct StreamSource {
   AVIOContext* connection = nullptr;  // opened by us, so the Content-Type can be read first
+  AVIOContext* playlist = nullptr;    // for HLS: the media playlist as read, which the demuxer reads
   AVFormatContext* format = nullptr;  // demuxer over connection
   AVCodecContext* decoder = nullptr;
   int audioStream = -1;               // index in format
