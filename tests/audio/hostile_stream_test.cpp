@@ -28,10 +28,11 @@ namespace {
 constexpr auto CreateLimit = std::chrono::seconds(15);
 // Free stops the thread and closes the connection without waiting on the network.
 constexpr auto FreeLimit = std::chrono::seconds(2);
-// Peak resident memory of the whole test process. Measured here: 35 to 80 MB in the optimised
-// build, about 150 MB under the sanitizers; before these mends the 1 Hz WAV passed 900 MB and the
-// self-listing master grew by over 1 GB/s.
-constexpr long PeakRssBoundKb = 400 * 1024;
+// Peak resident memory of the whole test process. Measured per case: 30 to 70 MB in the
+// optimised build, 43 to 295 MB under the sanitizers, whose quarantine keeps what was freed (the
+// most is the 1 Hz WAV's converter). Before these mends the 1 Hz WAV passed 900 MB and the
+// self-listing master grew by over 1 GB/s, so either is caught within a second.
+constexpr long PeakRssBoundKb = 512 * 1024;
 constexpr auto CaseLimit = std::chrono::seconds(40);
 
 long StatusKb(const char* field) {
