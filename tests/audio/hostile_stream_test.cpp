@@ -28,11 +28,12 @@ namespace {
 constexpr auto CreateLimit = std::chrono::seconds(15);
 // Free stops the thread and closes the connection without waiting on the network.
 constexpr auto FreeLimit = std::chrono::seconds(2);
-// Peak resident memory of the whole test process. Measured per case: 30 to 70 MB in the
-// optimised build, 43 to 295 MB under the sanitizers, whose quarantine keeps what was freed (the
-// most is the 1 Hz WAV's converter). Before these mends the 1 Hz WAV passed 900 MB and the
+// What one case may add to the process's resident memory, from its start to its peak. Measured
+// per case: up to 80 MB in the optimised build, up to 260 MB under the sanitizers, whose
+// quarantine keeps what was freed (the most: the 1 Hz WAV's converter, and the 40 MB playlist,
+// which the test itself holds twice). Before these mends the 1 Hz WAV took over 900 MB and the
 // self-listing master grew by over 1 GB/s, so either is caught within a second.
-constexpr long PeakRssBoundKb = 512 * 1024;
+constexpr long GrowthBoundKb = 400 * 1024;
 constexpr auto CaseLimit = std::chrono::seconds(40);
 
 long StatusKb(const char* field) {
@@ -52,10 +53,16 @@ long StatusKb(const char* field) {
 // Ends the process when the case runs past CaseLimit or its memory past the bound.
 class Watchdog {
  public:
-  Watchdog() : thread_([this] { Watch(); }) {}
+  Watchdog() : startKb_(StatusKb("VmRSS:")), thread_([this] { Watch(); }) {}
   ~Watchdog() {
     done_ = true;
     thread_.join();
+  }
+
+  void ExpectWithinMemoryBound() const {
+    long growth = StatusKb("VmHWM:") - startKb_;
+    std::fprintf(stderr, "peak resident memory: %ld KB above the case's start\n", growth);
+    EXPECT_LT(growth, GrowthBoundKb);
   }
 
  private:
@@ -63,7 +70,7 @@ class Watchdog {
     auto until = std::chrono::steady_clock::now() + CaseLimit;
     while (!done_) {
       long rss = StatusKb("VmRSS:");
-      const char* fault = rss > PeakRssBoundKb                          ? "resident memory passed its bound"
+      const char* fault = rss - startKb_ > GrowthBoundKb                          ? "resident memory passed its bound"
                           : std::chrono::steady_clock::now() > until ? "the case ran past its time limit"
                                                                      : nullptr;
       if (fault) {
@@ -75,6 +82,7 @@ class Watchdog {
     }
   }
 
+  const long startKb_;
   std::atomic<bool> done_{false};
   std::thread thread_;
 };
@@ -128,12 +136,6 @@ std::vector<float> PlayAndFree(SoundHandle stream, double seconds) {
   return CapturedSamples(from + FramesFor(0.2), to);
 }
 
-void ExpectWithinMemoryBound() {
-  long peak = StatusKb("VmHWM:");
-  std::fprintf(stderr, "peak resident memory: %ld KB\n", peak);
-  EXPECT_LT(peak, PeakRssBoundKb);
-}
-
 struct FrameCase {
   const char* name;
   std::function<StreamRoute()> route;
@@ -167,7 +169,7 @@ TEST_P(LongFrames, PlayWithinTheLimit) {
     PlayAndFree(created.stream, 2.0);
   }
   StopStreamServer(server);
-  ExpectWithinMemoryBound();
+  watchdog.ExpectWithinMemoryBound();
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, LongFrames, testing::ValuesIn(FrameCases),
@@ -228,8 +230,8 @@ const PlaylistCase PlaylistCases[] = {
     {"MediaPlaylistFarLongerThanAny",
      [] {
        std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n";
-       while (text.size() < 8 * 1024 * 1024) text += "#EXTINF:2.0,\n/hls/segment0.ts\n";
-       return std::vector{Route("/master.m3u8", PlaylistType, text)};
+       while (text.size() < 40 * 1024 * 1024) text += "#EXTINF:2.0,\n/hls/segment0.ts\n";
+       return std::vector{Route("/master.m3u8", PlaylistType, std::move(text))};
      },
      false},
     {"SegmentsThatAreSelfListingMasters",
@@ -286,7 +288,7 @@ TEST_P(HostilePlaylists, CreateEndsWithinTheLimitAndTheMemoryBound) {
     EXPECT_FALSE(SoundStreamFree(created.stream));
   }
   StopStreamServer(server);
-  ExpectWithinMemoryBound();
+  watchdog.ExpectWithinMemoryBound();
 }
 
 INSTANTIATE_TEST_SUITE_P(Playlists, HostilePlaylists, testing::ValuesIn(PlaylistCases),
