@@ -1,11 +1,15 @@
 // efirator-play URL [SECONDS]: opens the default output, plays the stream at full volume for the
 // given time or until interrupted, and frees it. Says on stderr what failed when it fails.
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <mutex>
+#include <thread>
 
 #include "audio/sound/sound.h"
 
@@ -13,29 +17,51 @@ namespace {
 
 constexpr uint32_t OutputRateHz = 44100;
 
+// Between the signal thread and main.
+struct EndWatch {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool playing = false;       // the stream is created; from now on an end signal frees it first
+  bool endRequested = false;
+};
+
+// Never destroyed: the signal thread may still wait on it while the process exits.
+EndWatch& watch = *new EndWatch;
+
 int Usage() {
   std::fprintf(stderr, "usage: efirator-play URL [SECONDS]\n");
   return 2;
 }
 
-// Blocks until SIGINT or SIGTERM, or until seconds have passed when seconds > 0.
-void WaitForEnd(const sigset_t& endSignals, double seconds) {
-  if (seconds <= 0) {
-    int signal = 0;
-    sigwait(&endSignals, &signal);
-    return;
+// The one thread that takes SIGINT and SIGTERM. While the stream is still being opened, which
+// nothing outside the library can cut short, the signal ends the program at once, as it would
+// have without us; once it plays, main frees it and exits normally.
+void WatchForEnd(sigset_t endSignals) {
+  int number = 0;
+  if (sigwait(&endSignals, &number) != 0) return;
+  std::lock_guard<std::mutex> lock(watch.lock);
+  if (!watch.playing) {
+    signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    _exit(128 + number);
   }
-  timespec left{static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<time_t>(seconds)) * 1e9)};
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
-  // A stray signal outside the set ends sigtimedwait early; wait for what is left.
-  while (sigtimedwait(&endSignals, nullptr, &left) < 0 && errno == EINTR) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    double remaining = seconds - static_cast<double>(now.tv_sec - start.tv_sec) -
-                       static_cast<double>(now.tv_nsec - start.tv_nsec) / 1e9;
-    if (remaining <= 0) return;
-    left = {static_cast<time_t>(remaining), static_cast<long>((remaining - static_cast<time_t>(remaining)) * 1e9)};
+  watch.endRequested = true;
+  watch.ended.notify_all();
+}
+
+// Blocks until an end signal, or until seconds have passed when seconds > 0.
+void WaitForEnd(double seconds) {
+  std::unique_lock<std::mutex> lock(watch.lock);
+  watch.playing = true;
+  auto requested = [] { return watch.endRequested; };
+  if (seconds <= 0) {
+    watch.ended.wait(lock, requested);
+  } else {
+    watch.ended.wait_for(lock, std::chrono::duration<double>(seconds), requested);
   }
 }
 
@@ -49,13 +75,14 @@ int main(int argc, char** argv) {
     seconds = std::strtod(argv[2], &end);
     if (end == argv[2] || *end != '\0' || seconds <= 0) return Usage();
   }
-  // Blocked before the library starts its threads, so that they inherit the mask and the
-  // signals reach only the wait below.
+  // Blocked before any other thread starts, so that every thread inherits the mask and the
+  // signals reach only the signal thread.
   sigset_t endSignals;
   sigemptyset(&endSignals);
   sigaddset(&endSignals, SIGINT);
   sigaddset(&endSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+  std::thread(WatchForEnd, endSignals).detach();
 
   if (!SoundInit(SoundDefaultDevice, OutputRateHz, 0, 0, nullptr)) {
     std::fprintf(stderr, "efirator-play: %s\n", SoundFailureText());
@@ -68,7 +95,7 @@ int main(int argc, char** argv) {
   }
   SoundChannelPlay(stream, false);
   SoundChannelSetAttribute(stream, SoundAttribVolume, 1.0f);
-  WaitForEnd(endSignals, seconds);
+  WaitForEnd(seconds);
   SoundStreamFree(stream);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The sound library's create over any stream bytes, served on loopback as an HTTP or an ICY
 // server with any of the content types radio servers send, ICY metadata blocks woven in at a
-// chosen interval: never a crash, create gives up in time, and a created stream plays and is
-// freed with its thread and every connection and file it had.
+// chosen interval: never a crash, create gives up in time (also on frames longer than the ring
+// and on playlists that name themselves), and a created stream plays and is freed with its
+// thread and every connection and file it had.
 #include <dirent.h>
 
 #include <array>
@@ -21,8 +22,10 @@ constexpr std::array<const char*, 7> ContentTypes = {
     "audio/mpeg", "audio/aacp", "application/ogg", "audio/flac", "audio/x-mpegurl", "text/html", "",
 };
 constexpr int MetaIntervalMost = 8192;
-// Streams whose demuxer opens further URLs (playlists) may connect a few times.
-constexpr int ConnectionsServed = 4;
+// Streams whose demuxer opens further URLs (playlists) connect again; a master playlist may name
+// itself hundreds of times, and a demuxer that followed every variant would show it in memory
+// well before this many.
+constexpr int ConnectionsServed = 1000;
 // Create gives up after 10 s without an answer; the close comes much sooner.
 constexpr auto CreateLimit = std::chrono::seconds(12);
 constexpr auto SettleLimit = std::chrono::seconds(2);

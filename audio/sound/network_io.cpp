@@ -1,6 +1,10 @@
 #include "audio/sound/network_io.h"
 
 #include <cstdlib>
+#include <string>
+
+#include "audio/sound/held_reader.h"
+#include "audio/sound/hls_playlist.h"
 
 namespace {
 
@@ -41,5 +45,28 @@ int OpenNestedConnection(AVFormatContext* format, AVIOContext** connection, cons
                          AVDictionary** options) {
   AVDictionary* merged = nullptr;
   if (options) av_dict_copy(&merged, *options, 0);
-  return OpenWithNetworkOptions(connection, url, flags, format->interrupt_callback, &merged);
+  AVIOContext* opened = nullptr;
+  int result = OpenWithNetworkOptions(&opened, url, flags, format->interrupt_callback, &merged);
+  if (result < 0) return result;
+  std::string head(PlaylistMark.size(), '\0');
+  int read = avio_read(opened, reinterpret_cast<unsigned char*>(head.data()), static_cast<int>(head.size()));
+  if (read < 0 && read != AVERROR_EOF) {
+    avio_closep(&opened);
+    return read;
+  }
+  head.resize(read > 0 ? static_cast<size_t>(read) : 0);
+  if (StartsAsPlaylist(head)) {
+    result = ReadPlaylistRest(opened, head);
+    avio_closep(&opened);
+    if (result < 0) return result;
+    *connection = OpenHeldReader(MediaPlaylistLines(head), nullptr);
+  } else {
+    *connection = OpenHeldReader(std::move(head), opened);
+  }
+  return *connection ? 0 : AVERROR(ENOMEM);
+}
+
+int CloseNestedConnection(AVFormatContext*, AVIOContext* connection) {
+  CloseHeldReader(connection);
+  return 0;
 }

@@ -17,6 +17,11 @@ constexpr const char* SystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 // Opens url for reading, for the stream itself. Returns 0 or a negative FFmpeg error.
 int OpenStreamConnection(AVIOContext** connection, const char* url, const AVIOInterruptCB& interrupt);
 
-// AVFormatContext::io_open for the demuxer's own opens, with the same rules.
+// AVFormatContext::io_open for the demuxer's own opens, with the same rules. A playlist among
+// them (a live playlist reloaded, one that names no segment yet) is read whole here, at most
+// PlaylistBytesMost, and handed on as a media playlist only; anything else streams as it comes.
 int OpenNestedConnection(AVFormatContext* format, AVIOContext** connection, const char* url, int flags,
                          AVDictionary** options);
+
+// AVFormatContext::io_close2 for what OpenNestedConnection opened.
+int CloseNestedConnection(AVFormatContext* format, AVIOContext* connection);

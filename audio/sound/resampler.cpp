@@ -1,8 +1,14 @@
 #include "audio/sound/resampler.h"
 
+#include <algorithm>
+
 #include "audio/sound/output_device.h"
 
 namespace {
+
+// About 93 ms at 44.1 kHz: a usual frame is one piece, as before, and one input sample of a 1 Hz
+// stream is still only a second of output.
+constexpr int64_t PieceFrames = 4096;
 
 // Some decoders only count their channels; the converter needs to know which they are.
 AVChannelLayout KnownLayout(const AVChannelLayout& layout) {
@@ -41,7 +47,9 @@ int SetUpConverter(Resampler& resampler, const AVFrame& frame, AVChannelLayout& 
 
 }  // namespace
 
-int ResampleFrame(Resampler& resampler, const AVFrame& frame) {
+int ResampleFramePiece(Resampler& resampler, const AVFrame& frame, int& converted) {
+  resampler.output.clear();
+  resampler.outputHanded = 0;
   if (frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0) return AVERROR(EINVAL);
   AVChannelLayout layout = KnownLayout(frame.ch_layout);
   int result = 0;
@@ -49,12 +57,26 @@ int ResampleFrame(Resampler& resampler, const AVFrame& frame) {
   av_channel_layout_uninit(&layout);
   if (result < 0) return result;
 
-  int capacity = swr_get_out_samples(resampler.converter, frame.nb_samples);
+  auto format = static_cast<AVSampleFormat>(frame.format);
+  int64_t wanted = std::max<int64_t>(1, PieceFrames * frame.sample_rate / resampler.outputRate);
+  int count = static_cast<int>(std::min<int64_t>(wanted, frame.nb_samples - converted));
+  if (count <= 0) return 0;
+  int capacity = swr_get_out_samples(resampler.converter, count);
   if (capacity < 0) return capacity;
+  // The piece starts converted samples into every plane, or into the one interleaved plane.
+  bool planar = av_sample_fmt_is_planar(format);
+  int planes = planar ? frame.ch_layout.nb_channels : 1;
+  size_t skip = static_cast<size_t>(converted) * av_get_bytes_per_sample(format) *
+                (planar ? 1 : frame.ch_layout.nb_channels);
+  std::vector<const uint8_t*> input(planes);
+  for (int plane = 0; plane < planes; ++plane) input[plane] = frame.extended_data[plane] + skip;
+
   resampler.output.resize(static_cast<size_t>(capacity) * OutputChannels);
   uint8_t* target = reinterpret_cast<uint8_t*>(resampler.output.data());
-  return swr_convert(resampler.converter, &target, capacity, const_cast<const uint8_t**>(frame.extended_data),
-                     frame.nb_samples);
+  result = swr_convert(resampler.converter, &target, capacity, input.data(), count);
+  resampler.output.resize(result > 0 ? static_cast<size_t>(result) * OutputChannels : 0);
+  if (result >= 0) converted += count;
+  return result;
 }
 
 void FreeResampler(Resampler& resampler) {

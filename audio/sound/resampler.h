@@ -18,11 +18,14 @@ struct Resampler {
   int inputFormat = -1;
   int inputRate = 0;
   int outputRate = 0;               // the device rate, fixed at creation
-  std::vector<RingSample> output;   // the last converted samples, interleaved stereo
+  std::vector<RingSample> output;   // the last converted piece, interleaved stereo
+  size_t outputHanded = 0;          // samples of output already handed on
 };
 
-// Converts frame into resampler.output; returns the number of stereo frames there, or a negative
-// FFmpeg error when the frame cannot be converted.
-int ResampleFrame(Resampler& resampler, const AVFrame& frame);
+// Converts the next piece of frame, from its input sample converted on, into resampler.output and
+// moves converted past it. A piece is at most about PieceFrames of output, at least one input
+// sample, so a frame of any length or rate costs a bounded amount of memory. Returns the number of
+// stereo frames in output, or a negative FFmpeg error when the frame cannot be converted.
+int ResampleFramePiece(Resampler& resampler, const AVFrame& frame, int& converted);
 
 void FreeResampler(Resampler& resampler);

@@ -9,34 +9,52 @@ namespace {
 constexpr std::chrono::milliseconds FullRingPoll{100};
 constexpr std::chrono::milliseconds NothingYetPause{10};
 
-// Hands every converted sample to the ring, waiting for the device to make room.
-bool QueueConverted(StreamRecord& record, size_t samples) {
-  const RingSample* next = record.resampler.output.data();
-  while (samples > 0) {
-    size_t taken = WriteRingBuffer(record.channel.ring, next, samples);
-    next += taken;
-    samples -= taken;
+// Whether a full ring is waited for. Before playback nobody empties it, so there the waiting
+// stops and what did not fit stays for the stream's thread.
+enum class RingWait { ForRoom, No };
+
+enum class Handed { All, RingFull, Stopped };
+
+bool ConvertedWaiting(const Resampler& resampler) { return resampler.outputHanded < resampler.output.size(); }
+
+// Hands the converted samples still waiting to the ring.
+Handed HandConverted(StreamRecord& record, RingWait wait) {
+  Resampler& resampler = record.resampler;
+  while (ConvertedWaiting(resampler)) {
+    size_t taken = WriteRingBuffer(record.channel.ring, resampler.output.data() + resampler.outputHanded,
+                                   resampler.output.size() - resampler.outputHanded);
+    resampler.outputHanded += taken;
     record.samplesSinceOpen += taken;
-    if (samples > 0 && !WaitUnlessStopped(record, FullRingPoll)) return false;
+    if (!ConvertedWaiting(resampler)) break;
+    if (wait == RingWait::No) return Handed::RingFull;
+    if (!WaitUnlessStopped(record, FullRingPoll)) return Handed::Stopped;
   }
-  return true;
+  return Handed::All;
 }
 
-// Takes every frame the decoder has ready. False when a stop came while waiting for room.
-bool DrainDecoder(StreamRecord& record) {
+// Converts and hands on every frame the decoder has ready, piece by piece, beginning with what is
+// left of the frame in hand.
+Handed DrainDecoder(StreamRecord& record, RingWait wait) {
   StreamSource& source = record.source;
-  while (avcodec_receive_frame(source.decoder, source.frame) >= 0) {
-    int converted = ResampleFrame(record.resampler, *source.frame);
+  for (;;) {
+    Handed handed = HandConverted(record, wait);
+    if (handed != Handed::All) return handed;
+    // A frame that cannot be converted is skipped, as a bad packet is.
+    if (source.frameConverted < source.frame->nb_samples &&
+        ResampleFramePiece(record.resampler, *source.frame, source.frameConverted) >= 0) {
+      continue;
+    }
     av_frame_unref(source.frame);
-    if (converted > 0 && !QueueConverted(record, static_cast<size_t>(converted) * OutputChannels)) return false;
+    source.frameConverted = 0;
+    if (avcodec_receive_frame(source.decoder, source.frame) < 0) return Handed::All;
   }
-  return true;
 }
 
-}  // namespace
-
-DecodeStatus DecodeNextPacket(StreamRecord& record) {
+DecodeStatus DecodePacket(StreamRecord& record, RingWait wait) {
   StreamSource& source = record.source;
+  Handed left = DrainDecoder(record, wait);
+  if (left == Handed::Stopped) return DecodeStatus::Stopped;
+  if (left == Handed::RingFull) return DecodeStatus::Progress;
   int read = av_read_frame(source.format, source.packet);
   if (record.stopRequested.load()) {
     av_packet_unref(source.packet);
@@ -50,13 +68,18 @@ DecodeStatus DecodeNextPacket(StreamRecord& record) {
   bool audio = source.packet->stream_index == source.audioStream;
   if (audio) avcodec_send_packet(source.decoder, source.packet);
   av_packet_unref(source.packet);
-  if (audio && !DrainDecoder(record)) return DecodeStatus::Stopped;
+  if (audio && DrainDecoder(record, wait) == Handed::Stopped) return DecodeStatus::Stopped;
   return DecodeStatus::Progress;
 }
 
+}  // namespace
+
+DecodeStatus DecodeNextPacket(StreamRecord& record) { return DecodePacket(record, RingWait::ForRoom); }
+
 bool FillBeforePlay(StreamRecord& record) {
-  while (RingBufferFill(record.channel.ring) < record.channel.resumeFill) {
-    if (DecodeNextPacket(record) != DecodeStatus::Progress) break;
+  while (RingBufferFill(record.channel.ring) < record.channel.resumeFill && !ConvertedWaiting(record.resampler) &&
+         !StreamPastDeadline(record)) {
+    if (DecodePacket(record, RingWait::No) != DecodeStatus::Progress) break;
   }
   return RingBufferFill(record.channel.ring) > 0;
 }

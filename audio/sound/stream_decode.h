@@ -8,10 +8,12 @@ enum class DecodeStatus {
   Stopped,   // free asked the stream to stop
 };
 
-// Reads one packet and, if it is audio, decodes it into the channel's ring, waiting while the
-// ring is full. Packets the decoder rejects are skipped: a bad frame is no reason to drop.
+// Hands on what the fill left over, then reads one packet and, if it is audio, decodes it into
+// the channel's ring, waiting while the ring is full. Packets the decoder rejects are skipped: a
+// bad frame is no reason to drop.
 DecodeStatus DecodeNextPacket(StreamRecord& record);
 
-// Decodes until the channel holds enough to start without running dry. False when the
-// connection ended before anything could be played.
+// Decodes until the channel holds enough to start without running dry, the ring is full, or the
+// stream's deadline has passed; a frame longer than the ring stays, converted in part, for the
+// stream's thread. False when nothing could be played by then.
 bool FillBeforePlay(StreamRecord& record);

@@ -7,12 +7,19 @@ int64_t SteadyNanoseconds() {
       .count();
 }
 
+}  // namespace
+
+bool StreamPastDeadline(const StreamRecord& record) {
+  int64_t deadline = record.deadlineNanoseconds.load();
+  return deadline != 0 && SteadyNanoseconds() > deadline;
+}
+
+namespace {
+
 // FFmpeg asks this during every blocking wait of the stream's connections.
 int StreamInterrupted(void* opaque) {
   auto* record = static_cast<StreamRecord*>(opaque);
-  if (record->stopRequested.load()) return 1;
-  int64_t deadline = record->deadlineNanoseconds.load();
-  return deadline != 0 && SteadyNanoseconds() > deadline;
+  return record->stopRequested.load() || StreamPastDeadline(*record);
 }
 
 }  // namespace

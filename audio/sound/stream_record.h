@@ -31,6 +31,9 @@ struct StreamRecord {
 // Gives a blocked open or read of this stream up from now + limit on (or never, for zero).
 void SetStreamDeadline(StreamRecord& record, std::chrono::nanoseconds limit);
 
+// True once the deadline set last has passed.
+bool StreamPastDeadline(const StreamRecord& record);
+
 // Waits up to delay; false when a stop was requested meanwhile.
 bool WaitUnlessStopped(StreamRecord& record, std::chrono::nanoseconds delay);
 

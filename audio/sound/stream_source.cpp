@@ -1,6 +1,10 @@
 #include "audio/sound/stream_source.h"
 
+#include <cstring>
+
 #include "audio/sound/content_type.h"
+#include "audio/sound/held_reader.h"
+#include "audio/sound/hls_playlist.h"
 #include "audio/sound/network_io.h"
 
 extern "C" {
@@ -15,6 +19,8 @@ namespace {
 constexpr unsigned ProbeBytes = 16 * 1024;
 // Only for the few formats whose streams are not described by their headers.
 constexpr int64_t AnalyzeMicroseconds = 500'000;
+// Master playlists followed to reach a media playlist: one is the rule, a second is seen.
+constexpr int MasterPlaylistsMost = 3;
 
 std::string Describe(const char* step, int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -31,8 +37,49 @@ const AVInputFormat* DemuxerNamedByServer(AVIOContext* connection) {
   return demuxer;
 }
 
-bool OpenDemuxer(StreamSource& source, const std::string& url, const AVIOInterruptCB& interrupt,
-                 std::string& failure) {
+// Where the connection ended up after redirects; playlists name their URIs relative to it.
+std::string LocationOf(AVIOContext* connection, const std::string& url) {
+  uint8_t* location = nullptr;
+  if (av_opt_get(connection, "location", AV_OPT_SEARCH_CHILDREN, &location) < 0 || !location) return url;
+  std::string found = *location ? reinterpret_cast<const char*>(location) : url;
+  av_free(location);
+  return found;
+}
+
+// Reads the playlist at the connection and, while it is a master playlist, the variant it
+// chooses, until a media playlist is reached; that one becomes source.playlist and url its
+// address. FFmpeg's demuxer would open every variant of every master, without end or bound.
+bool OpenMediaPlaylist(StreamSource& source, std::string& url, const AVIOInterruptCB& interrupt,
+                       std::string& failure) {
+  for (int masters = 0;; ++masters) {
+    std::string text;
+    int read = ReadPlaylistRest(source.connection, text);
+    if (read < 0) {
+      failure = Describe("cannot read the playlist", read);
+      return false;
+    }
+    url = LocationOf(source.connection, url);
+    std::string variant = ChosenVariant(text);
+    if (variant.empty()) {
+      source.playlist = OpenHeldReader(MediaPlaylistLines(text), nullptr);
+      if (!source.playlist) failure = "out of memory";
+      return source.playlist != nullptr;
+    }
+    if (masters == MasterPlaylistsMost) {
+      failure = "the master playlists nest too deep";
+      return false;
+    }
+    url = ResolveReference(url, variant);
+    avio_closep(&source.connection);
+    int connected = OpenStreamConnection(&source.connection, url.c_str(), interrupt);
+    if (connected < 0) {
+      failure = Describe("cannot connect to the variant", connected);
+      return false;
+    }
+  }
+}
+
+bool OpenDemuxer(StreamSource& source, std::string url, const AVIOInterruptCB& interrupt, std::string& failure) {
   const AVInputFormat* demuxer = DemuxerNamedByServer(source.connection);
   if (!demuxer) {
     int probed = av_probe_input_buffer2(source.connection, &demuxer, url.c_str(), nullptr, 0, ProbeBytes);
@@ -41,18 +88,22 @@ bool OpenDemuxer(StreamSource& source, const std::string& url, const AVIOInterru
       return false;
     }
   }
+  if (std::strcmp(demuxer->name, "hls") == 0 && !OpenMediaPlaylist(source, url, interrupt, failure)) return false;
   source.format = avformat_alloc_context();
   if (!source.format) {
     failure = "out of memory";
     return false;
   }
-  source.format->pb = source.connection;
+  source.format->pb = source.playlist ? source.playlist : source.connection;
   source.format->interrupt_callback = interrupt;
   source.format->io_open = OpenNestedConnection;
+  source.format->io_close2 = CloseNestedConnection;
   source.format->probesize = ProbeBytes;
   source.format->max_analyze_duration = AnalyzeMicroseconds;
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", NetworkProtocols, 0);
+  // The HLS demuxer would reuse its connections through FFmpeg's internals, which ours are not.
+  av_dict_set(&options, "http_persistent", "0", 0);
   int opened = avformat_open_input(&source.format, url.c_str(), demuxer, &options);
   av_dict_free(&options);
   if (opened < 0) {
@@ -117,6 +168,8 @@ void CloseStreamSource(StreamSource& source) {
   av_packet_free(&source.packet);
   avcodec_free_context(&source.decoder);
   avformat_close_input(&source.format);
+  CloseHeldReader(source.playlist);
   avio_closep(&source.connection);
   source.audioStream = -1;
+  source.frameConverted = 0;
 }

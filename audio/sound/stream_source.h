@@ -10,11 +10,13 @@ extern "C" {
 
 struct StreamSource {
   AVIOContext* connection = nullptr;  // opened by us, so the Content-Type can be read first
+  AVIOContext* playlist = nullptr;    // for HLS: the media playlist as read, which the demuxer reads
   AVFormatContext* format = nullptr;  // demuxer over connection
   AVCodecContext* decoder = nullptr;
   int audioStream = -1;               // index in format
   AVPacket* packet = nullptr;
-  AVFrame* frame = nullptr;
+  AVFrame* frame = nullptr;           // the frame being converted, empty between frames
+  int frameConverted = 0;             // its input samples converted so far
 };
 
 // Connects to url, picks the demuxer, finds the audio stream and opens its decoder. Every

@@ -31,6 +31,11 @@ ffprobe -hide_banner "$out/tone_494_he.aac" 2>&1 | grep -q "HE-AAC.*44100 Hz" ||
 encode "$out/tone_660.ogg" 660 20 44100 2 -c:a libvorbis -q:a 4
 encode "$out/tone_587.opus" 587 20 48000 2 -c:a libopus -b:a 96k -f ogg
 encode "$out/tone_784.flac" 784 20 44100 2 -c:a flac
+# Frames longer than the ring holds before playback: 65535 samples of 44.1 kHz stereo (1.5 s),
+# and 16384 samples of 16 kHz mono, which make 1.02 s at the device rate. Short, because FFmpeg's
+# FLAC parser hands out the first frame only once it has seen ten or the stream's end.
+encode "$out/long_frames_622.flac" 622 6 44100 2 -c:a flac -frame_size 65535
+encode "$out/long_frames_370_16k.flac" 370 6 16000 1 -c:a flac -frame_size 16384
 
 # A chained Ogg stream: the second song starts a new logical stream, at another rate and with
 # one channel.

@@ -1,11 +1,17 @@
 // The diagnostic command: its exit status tells success, a failed stream and a wrong call apart.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/audio/sound_fixtures.h"
 #include "tests/support/child_process.h"
 #include "tests/support/loopback_port.h"
+#include "tests/support/scripted_server.h"
 
 namespace {
 
@@ -42,6 +48,74 @@ TEST_P(PlayCommand, ExitsWithItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, PlayCommand, testing::ValuesIn(CommandCases),
+                         [](const auto& testCase) { return testCase.param.name; });
+
+// The program's wait status once it has ended, at most limit from now; past that it is killed
+// and -1 returned.
+int WaitStatusWithin(pid_t pid, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool playing;  // sent once the stream plays; else while create waits on a silent server
+};
+
+const SignalCase SignalCases[] = {
+    {"TermWhileOpening", SIGTERM, false},
+    {"InterruptWhileOpening", SIGINT, false},
+    {"TermWhilePlaying", SIGTERM, true},
+    {"InterruptWhilePlaying", SIGINT, true},
+};
+
+class PlayCommandSignal : public testing::TestWithParam<SignalCase> {};
+
+// Opening ends by the signal itself, at once, although create could wait 10 s on that server;
+// playing ends normally, the stream freed.
+TEST_P(PlayCommandSignal, EndsTheProgramAtAnyMoment) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  const SignalCase& signalCase = GetParam();
+  StreamServer radio;
+  radio.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20)};
+  ASSERT_TRUE(StartStreamServer(radio));
+  loopback::ScriptedServer silent({loopback::HoldOpen(30000)});
+  ASSERT_TRUE(silent.Listening()) << silent.Error();
+  std::string url = signalCase.playing ? StreamServerUrl(radio, "/tone_440.mp3") : silent.Url("/live");
+  pid_t pid = StartProgram({EFIRATOR_PLAY, url});
+  ASSERT_GT(pid, 0);
+  if (signalCase.playing) {
+    for (int i = 0; i < 1000 && radio.connectionsServed.load() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GT(radio.connectionsServed.load(), 0) << "the program reached the station";
+  }
+  // Well into the opening, or past it once the station answered.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  kill(pid, signalCase.signal);
+  int status = WaitStatusWithin(pid, std::chrono::milliseconds(5000));
+  ASSERT_NE(status, -1) << "the program was still running 5 s after the signal";
+  if (signalCase.playing) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalCase.signal) << status;
+  }
+  silent.Stop();
+  StopStreamServer(radio);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PlayCommandSignal, testing::ValuesIn(SignalCases),
                          [](const auto& testCase) { return testCase.param.name; });
 
 }  // namespace

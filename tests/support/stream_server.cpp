@@ -102,20 +102,32 @@ void SendPaced(StreamServer& server, int client, const StreamRoute& route, const
   }
 }
 
+// Counts this visit of the route; true when it is not the first.
+bool FirstVisitWasBefore(StreamServer& server, const StreamRoute& route) {
+  std::lock_guard<std::mutex> lock(server.clientsLock);
+  return !server.visitedPaths.insert(route.path).second;
+}
+
 void ServeClient(StreamServer& server, int client) {
   std::string path;
   bool wantsMetadata = false;
   if (ReadRequest(server, client, path, wantsMetadata)) {
-    auto route = std::find_if(server.routes.begin(), server.routes.end(),
-                              [&](const StreamRoute& candidate) { return candidate.path == path; });
+    auto route = std::find_if(server.routes.begin(), server.routes.end(), [&](const StreamRoute& candidate) {
+      return candidate.path == path || candidate.path == "*";
+    });
     if (route == server.routes.end()) {
       SendAll(server, client, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     } else {
       bool withMetadata = route->icy && wantsMetadata;
+      bool later = !route->laterBody.empty() && FirstVisitWasBefore(server, *route);
       ++server.connectionsServed;
       if (withMetadata) ++server.metadataServed;
       if (SendAll(server, client, ResponseHead(*route, withMetadata))) {
-        SendPaced(server, client, *route, WireBody(*route, withMetadata));
+        if (later) {
+          SendAll(server, client, route->laterBody);
+        } else {
+          SendPaced(server, client, *route, WireBody(*route, withMetadata));
+        }
       }
     }
   }

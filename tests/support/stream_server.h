@@ -9,14 +9,16 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 struct StreamRoute {
-  std::string path;             // the request path it answers, e.g. "/tone.mp3"
+  std::string path;             // the request path it answers, e.g. "/tone.mp3"; "*" any path
   std::string contentType;      // sent as Content-Type unless empty
   std::string body;             // the whole stream; the connection closes after it
+  std::string laterBody = {};   // unless empty, sent at once instead to every visit after the first
   double bytesPerSecond = 0;    // real-time pace after the burst; 0 sends everything at once
   double burstSeconds = 3.0;    // sent at connect, as servers do to fill a player's buffer
   bool icy = false;             // answer "ICY 200 OK" and, when asked, add metadata
@@ -28,8 +30,9 @@ struct StreamServer {
   uint16_t port = 0;                   // chosen at the first start, kept for restarts
   int listener = -1;
   std::atomic<bool> stopping{false};
-  std::mutex clientsLock;              // guards clientSockets
+  std::mutex clientsLock;              // guards clientSockets and visitedPaths
   std::vector<int> clientSockets;      // open connections, shut down on stop
+  std::set<std::string> visitedPaths;  // routes served at least once
   std::vector<std::thread> threads;    // the accepting thread and one per client
   std::atomic<int> connectionsServed{0};
   std::atomic<int> metadataServed{0};  // connections that got ICY metadata woven in
