@@ -49,8 +49,9 @@ bool WriteToScratchFile(ScratchFile& scratch, std::string_view bytes);
 // Closes the scratch file and puts it in the place of targetPath in one step: whatever stood at
 // that name (a file, a symlink, a FIFO) is replaced as a directory entry, never written, and a
 // symlink's target or another hard link keeps its bytes. False when that failed (a directory at
-// that name, no right to replace it, on Windows another program holding the file open without
-// sharing delete); then the scratch file is removed and targetPath is as it was.
+// that name, a regular file there that we may not write, no right to replace it, on Windows
+// another program holding the file open without sharing delete); then the scratch file is
+// removed and targetPath is as it was.
 bool ReplaceWithScratchFile(ScratchFile& scratch);
 
 // Closes and removes the scratch file; targetPath is as it was.

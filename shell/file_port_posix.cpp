@@ -31,6 +31,14 @@ std::string ScratchName(const std::string& path, int attempt) {
   return path + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".part";
 }
 
+// A regular file we may not write stays, as it did when it was overwritten in place and as
+// Windows refuses to replace a read-only file; rename alone would ignore its mode.
+bool ReadOnlyFileAt(const std::string& utf8Path) {
+  struct stat status;
+  return lstat(utf8Path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         access(utf8Path.c_str(), W_OK) != 0;
+}
+
 }  // namespace
 
 FileHandle OpenFileForReading(const std::string& path) {
@@ -96,12 +104,13 @@ bool WriteToScratchFile(ScratchFile& scratch, std::string_view bytes) {
 bool ReplaceWithScratchFile(ScratchFile& scratch) {
   CloseFile(scratch.handle);
   scratch.handle = NoFile;
+  std::string scratchPath = Utf8FromCp1251(scratch.scratchPath);
+  std::string targetPath = Utf8FromCp1251(scratch.targetPath);
   // rename replaces the directory entry itself; it never follows a symlink at the new name.
-  if (rename(Utf8FromCp1251(scratch.scratchPath).c_str(),
-             Utf8FromCp1251(scratch.targetPath).c_str()) == 0) {
+  if (!ReadOnlyFileAt(targetPath) && rename(scratchPath.c_str(), targetPath.c_str()) == 0) {
     return true;
   }
-  unlink(Utf8FromCp1251(scratch.scratchPath).c_str());
+  unlink(scratchPath.c_str());
   return false;
 }
 
