@@ -11,8 +11,8 @@ enum class ChunkStep { SizeDigits, SizeLineRest, Data, DataLineEnd, Done };
 
 struct ChunkedBody {
   ChunkStep step = ChunkStep::SizeDigits;
-  uint64_t size = 0;               // the size read so far, then the data bytes still to come
-  uint64_t room = BodyLimit;       // data bytes the file may still take, over all chunks
+  uint64_t size = 0;          // the size read so far, then the data bytes still to come
+  uint64_t room = BodyLimit;  // data bytes the file may still take, over all chunks
 };
 
 int HexDigit(char c) {

@@ -3,6 +3,9 @@
 // closed, and leaves the file untouched whenever it gives false. Half the inputs are instead a
 // well-formed response that frames the rest of the input as its body, with a length, in chunks
 // or up to the close, under header names in any case: that body must land in the file exactly.
+// The body's scratch file never stays behind.
+#include <dirent.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -81,6 +84,19 @@ FramedResponse TakeFramedResponse(FuzzedDataProvider& input) {
   return {PiecesScript(head + "\r\n" + coded, std::move(cuts)), std::move(body)};
 }
 
+// The names in the working directory other than the file itself.
+int OtherNames() {
+  int others = 0;
+  if (DIR* dir = opendir(".")) {
+    while (dirent* entry = readdir(dir)) {
+      std::string_view name = entry->d_name;
+      if (name != "." && name != ".." && name != FileName) ++others;
+    }
+    closedir(dir);
+  }
+  return others;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -112,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto file = ReadFileBytes(FileName);
   Require(file.has_value(), "the file is still there");
+  Require(OtherNames() == 0, "no scratch file stays behind");
   if (body) {
     Require(stored && *file == *body, "a well-formed response's body lands in the file exactly");
   } else if (stored) {

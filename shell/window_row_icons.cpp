@@ -11,7 +11,7 @@
 namespace {
 
 // Even a 4096 x 4096 picture in full colour, stored as a plain bitmap (48 MiB), is still read and
-// scaled down; a larger file is not taken for an icon, so /dev/zero-sized input never fills memory.
+// scaled down; a larger file is not taken for an icon and not read, so memory stays bounded.
 constexpr uint64_t IconFileLimit = 64 << 20;
 
 std::array<QIcon, 2>& RowIcons() {

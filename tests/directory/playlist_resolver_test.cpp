@@ -39,6 +39,8 @@ std::vector<PlaylistCase> PlaylistCases() {
       {"RelativePath", {"File1=streams/live.mp3"}, "http"},
       {"TildeBeforeTheUrl", {"File1=~http://a.example/live"}, "http"},
       {"TildeInsideTheUrl", {"File1=http://a.example/~user/live"}, "http://a.example/"},
+      {"TildeRightBehindHttp", {"File1=http~//a.example/"}, "http"},
+      {"TildeOneBehindHttp", {"File1=http:~//a.example/"}, "http:"},
       {"TwoUrlsOnOneLine",
        {"File1=http://a.example/relay?src=http://b.example/live"},
        "http://a.example/relay?src=http://b.example/live"},

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """A bad "стили.txt" next to the shipped player: 100000 lines, binary garbage, a file another
 program holds open for writing (which the player may not read; as root no file mode would
-stop it), or a folder of that name. Each time the player starts and runs: it lists what the
+stop it), a folder of that name, a symlink to /dev/zero (empty lines without end if read) or a
+FIFO (which would block the open before the window exists). Each time the player starts and runs: it lists what the
 file can give (nothing where it cannot serve), a double-click loads a genre, the button swaps
 the lists, and the close box ends the player."""
 import os
@@ -35,6 +36,12 @@ def write_genre_file(runtime, kind):
     if kind == "folder":
         os.mkdir(path)
         return None
+    if kind == "symlink to /dev/zero":
+        os.symlink("/dev/zero", path)
+        return None
+    if kind == "fifo":
+        os.mkfifo(path)
+        return None
     if kind == "held open for writing":
         writer = open(path, "wb")
         writer.write(b"Rock\n")
@@ -61,12 +68,14 @@ def body(session, args):
     site = HostileSite({"/radio/Rock": Route(http_head(length=len(page)), fixed(page))}, ports=(80,))
     try:
         session.start_display()
-        for n, kind in enumerate(["100000 lines", "binary garbage", "held open for writing", "folder"]):
+        kinds = ["100000 lines", "binary garbage", "held open for writing", "folder",
+                 "symlink to /dev/zero", "fifo"]
+        for n, kind in enumerate(kinds):
             runtime = hp.write_runtime(session, args.data, name=f"runtime{n}")
             writer = write_genre_file(runtime, kind)
             try:
                 player, window = hp.start_player(session, args.binary, runtime)
-                empty = writer is not None or kind == "folder"
+                empty = writer is not None or kind not in ("100000 lines", "binary garbage")
                 genres = first_rows(session, window, f"genres{n}.png", empty)
             finally:
                 if writer:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Bad icon files next to the shipped player: "star.ico" and "star_loud.ico" truncated, of
-garbage bytes, 4096 x 4096 pixels (an icon holding a PNG, and a bitmap), or folders of those
-names. Each time the player starts and runs: every genre is listed, with no image where a file
+garbage bytes, 4096 x 4096 pixels (an icon holding a PNG, and a bitmap), folders of those
+names, symlinks to /dev/zero (read without end, they filled memory) or FIFOs (which blocked
+the start before the window existed). Each time the player starts and runs: every genre is listed, with no image where a file
 cannot serve and a scaled one where it can, a genre loads and gets its loud star, and the close
 box ends the player."""
 import os
@@ -16,6 +17,8 @@ from hostile_site import HostileSite, Route, fixed, http_head
 from player_views import close_and_expect_exit, double_click_row, wait_for_genre_rows
 
 SIDE = 4096
+ZERO = "symlink to /dev/zero"
+FIFO = "fifo"
 CLOSE_LIMIT = 3.0
 LOAD_TIMEOUT = 15
 
@@ -44,7 +47,7 @@ def large_png(session):
 
 def cases(session, data_dir):
     """name: (bytes of star.ico, bytes of star_loud.ico, whether rows show an image); None
-    for either file makes a folder of that name."""
+    for either file makes a folder of that name, ZERO a symlink to /dev/zero, FIFO a FIFO."""
     with open(os.path.join(data_dir, "star.ico"), "rb") as f:
         shipped = f.read()
     generator = random.Random(5)
@@ -53,6 +56,8 @@ def cases(session, data_dir):
         "garbage": (generator.randbytes(4096), generator.randbytes(100), False),
         "4096 x 4096": (icon_holding_png(large_png(session)), bitmap(SIDE), True),
         "folders": (None, None, False),
+        "symlinks to /dev/zero": (ZERO, ZERO, False),
+        "fifos": (FIFO, FIFO, False),
     }
 
 
@@ -60,6 +65,10 @@ def write_icon(runtime, name, content):
     path = os.path.join(runtime, name)
     if content is None:
         os.mkdir(path)
+    elif content is ZERO:
+        os.symlink("/dev/zero", path)
+    elif content is FIFO:
+        os.mkfifo(path)
     else:
         with open(path, "wb") as f:
             f.write(content)

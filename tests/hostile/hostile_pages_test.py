@@ -4,7 +4,8 @@ the directory's host is loopback: a page of 50 MB without a length, read until t
 silent; a page that is one line of 10 MB; a page whose last bytes drip in one every 900 ms.
 Each time the player lists what the page holds, its memory stays far below the page's size
 (the line, which is one text, excepted), and once the download has ended as its waits allow
-the window answers again; the next genre then loads as usual."""
+the window answers again; the next genre then loads as usual. A "Temp.txt" that is a symlink
+to a file outside the working directory is replaced, and that file keeps its bytes."""
 import os
 import time
 
@@ -22,6 +23,7 @@ DRIP_BYTES = 67               # a byte every 0.9 s for a minute
 DRIP_INTERVAL = 0.9
 FILLER = b'<div class="filler">' + b"f" * 100 + b"</div>\n"
 CLOSE_LIMIT = 3.0
+OUTSIDE_BYTES = b"the user's own file, outside the working directory\n"
 
 
 def entry(title, link):
@@ -66,6 +68,12 @@ def body(session, args):
     try:
         session.start_display()
         runtime = hp.write_runtime(session, args.data, b"\n".join(GENRES) + b"\n")
+        # A "Temp.txt" left as a symlink to a file outside the working directory: the downloads
+        # replace the link and never write into that file.
+        outside = session.path("outside.txt")
+        with open(outside, "wb") as f:
+            f.write(OUTSIDE_BYTES)
+        os.symlink(outside, os.path.join(runtime, "Temp.txt"))
         player, window = hp.start_player(session, args.binary, runtime)
         genre_view, bands = wait_for_genre_rows(session, window, len(GENRES), "genres.png")
         for genre, count, timeout, growth_limit in CASES:
@@ -96,6 +104,9 @@ def body(session, args):
                       f"{dripping:.1f} s of drip had ended")
             hp.press_toggle(session, window)
             hp.wait_for_genre_list(session, window, len(GENRES), 10)
+        with open(outside, "rb") as f:
+            check(f.read() == OUTSIDE_BYTES, "a download wrote through the symlink at Temp.txt")
+        check(not os.path.islink(os.path.join(runtime, "Temp.txt")), "Temp.txt is still the symlink")
         check(site.paths_requested() == [f"/radio/{g.decode()}" for g, *_ in CASES],
               f"the site saw {site.paths_requested()}")
         close_and_expect_exit(session, window, player, CLOSE_LIMIT, "hostile pages")

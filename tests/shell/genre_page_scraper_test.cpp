@@ -1,9 +1,13 @@
 // The genre page scraper on real widgets, against pages served on the directory's host.
 #include "directory/genre_page_scraper.h"
 
+#include <cstdio>
+
 #include "shell/cp1251.h"
 #include "tests/shell/handler_fixture.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/generated_server.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 
@@ -117,6 +121,34 @@ TEST_F(GenrePageScraper, ANoServerAtAllStillShowsTheStationList) {
   EXPECT_EQ(RowTexts(StationListView), Texts{});
   EXPECT_TRUE(Visible(StationListView));
   EXPECT_EQ(state_.stationViewShown, 1);
+}
+
+// A page that is one entry line of 600 MB (just past 2^29 bytes, where a text grown by doubling
+// held 1.8 times its size) is scanned with the line held once: the peak resident memory of the
+// whole step, download and scan, stays within the line's size and 5 % more, plus 64 MiB for
+// the widgets. Measured: 1.00 times the line.
+TEST_F(GenrePageScraper, AOneLinePageIsHeldOnce) {
+  constexpr uint64_t Pieces = 600;
+  constexpr size_t Piece = 1000000;
+  const std::string entry = EntryLine("Long", "http://a/l.pls");
+  const uint64_t lineSize = entry.size() + Pieces * Piece;
+  GeneratedServer server({"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(lineSize) +
+                              "\r\n\r\n",
+                          entry, std::string(Piece, 'x'), Pieces, ""},
+                         80);
+  ASSERT_TRUE(server.Listening());
+  ASSERT_TRUE(ResetPeakResident());
+  uint64_t before = PeakResident();
+  Load("Rock");
+  uint64_t peak = PeakResident() - before;
+  server.Stop();
+  EXPECT_EQ(RowTexts(StationListView), Texts{"Long"});
+  EXPECT_EQ(Slots(1), Texts{"http://a/l.pls"});
+  std::printf("scanning a %llu-byte line peaked %llu bytes above the start\n",
+              static_cast<unsigned long long>(lineSize), static_cast<unsigned long long>(peak));
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own bookkeeping grows with the line
+  EXPECT_LE(peak, lineSize + lineSize / 20 + (uint64_t{64} << 20)) << "peaked at " << peak << " bytes";
+#endif
 }
 
 }  // namespace

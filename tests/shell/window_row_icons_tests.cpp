@@ -120,4 +120,30 @@ TEST_F(RowIconsTest, TheShippedStarsLoad) {
   EXPECT_NE(*plain, *loud);
 }
 
+// A file above 64 MiB is not read at all, whatever it starts with; up to that it is. The files
+// are a real icon followed by a hole, so they take no disk.
+TEST_F(RowIconsTest, FilesAboveTheSizeLimitAreNotRead) {
+  const std::string icon = ImageBytes({16, 16}, Qt::red, "ICO");
+  struct SizeCase {
+    const char* name;
+    uintmax_t size;
+    std::optional<QColor> shown;
+  };
+  const SizeCase cases[] = {
+      {"exactly 64 MiB", uintmax_t{64} << 20, QColor(Qt::red)},
+      {"a byte more", (uintmax_t{64} << 20) + 1, std::nullopt},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadIcons(icon, icon);
+    fs::resize_file(folder_ / "star.ico", c.size);
+    fs::current_path(folder_);
+    LoadRowIcons();
+    fs::current_path(previous_);
+    ClearRows(GenreListView);
+    InsertRow(GenreListView, -1, "plain", PlainStarIcon);
+    EXPECT_EQ(IconColour(GenreListView, 0), c.shown);
+  }
+}
+
 }  // namespace

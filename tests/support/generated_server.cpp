@@ -29,9 +29,10 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, const std::atomic
 
 }  // namespace
 
-GeneratedServer::GeneratedServer(GeneratedResponse response) : response_(std::move(response)) {
+GeneratedServer::GeneratedServer(GeneratedResponse response, uint16_t port)
+    : response_(std::move(response)) {
   std::string error;
-  listener_ = ts::ListenOnLoopback(0, port_, error);
+  listener_ = ts::ListenOnLoopback(port, port_, error);
   if (listener_ < 0) return;
   thread_ = std::thread(&GeneratedServer::Run, this);
 }

@@ -20,7 +20,8 @@ struct GeneratedResponse {
 
 class GeneratedServer {
  public:
-  explicit GeneratedServer(GeneratedResponse response);
+  // Listens on 127.0.0.1:port, or on a free port when port is 0.
+  explicit GeneratedServer(GeneratedResponse response, uint16_t port = 0);
   ~GeneratedServer();
   GeneratedServer(const GeneratedServer&) = delete;
   GeneratedServer& operator=(const GeneratedServer&) = delete;
