@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "directory/download.h"
+#include "directory/socket_layer.h"
 #include "shell/cp1251.h"
 
 int main(int argc, char** argv) {
@@ -10,8 +11,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: efirator-download URL PATH\n");
     return 2;
   }
-  // The program names files in Windows-1251; the command line is UTF-8.
-  bool stored = DownloadToFile(argv[1], Cp1251(argv[2]));
+  StartSocketLayer();
+  bool stored = DownloadToFile(argv[1], Cp1251FromArgument(argv[2]));
+  EndSocketLayer();
   std::puts(stored ? "true" : "false");
   return stored ? 0 : 1;
 }
