@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "directory/download.h"
+#include "directory/socket_layer.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: efirator-download URL PATH\n");
     return 2;
   }
+  StartSocketLayer();
   bool stored = DownloadToFile(argv[1], argv[2]);
+  EndSocketLayer();
   std::puts(stored ? "true" : "false");
   return stored ? 0 : 1;
 }

@@ -24,5 +24,6 @@ int main() {
 
   // The last stream is left to end with the process.
   ReleaseWindow();
+  EndSocketLayer();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "directory/http_head.h"
 #include "directory/http_limits.h"
 #include "directory/http_url.h"
+#include "directory/socket_port.h"
 
 namespace {
 
@@ -41,6 +42,6 @@ bool DownloadToFile(const std::string& url, const std::string& path) {
   int socket = OpenConnection(parts);
   if (socket < 0) return false;
   bool stored = SendRequest(socket, BuildRequest(parts)) && ReceiveIntoFile(socket, path);
-  close(socket);
+  CloseSocket(socket);
   return stored;
 }

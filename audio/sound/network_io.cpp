@@ -15,6 +15,7 @@ void AddNetworkOptions(AVDictionary** options) {
   av_dict_set(options, "protocol_whitelist", NetworkProtocols, 0);
   av_dict_set_int(options, "timeout", NetworkTimeoutMicroseconds, 0);
   av_dict_set_int(options, "rw_timeout", NetworkTimeoutMicroseconds, 0);
+  // On Windows, schannel checks against the system's store and ignores ca_file.
   av_dict_set_int(options, "tls_verify", 1, 0);
   av_dict_set(options, "ca_file", TrustedCaFile(), 0);
 }

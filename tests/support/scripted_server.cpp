@@ -1,16 +1,12 @@
 #include "tests/support/scripted_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+
+#include "tests/support/test_sockets.h"
 
 namespace loopback {
+
+namespace ts = test_sockets;
 
 namespace {
 
@@ -30,24 +26,21 @@ Step Close() { return {Step::Kind::Close, {}, 0}; }
 
 ScriptedServer::ScriptedServer(std::vector<Step> script, ServerOptions options)
     : script_(std::move(script)), options_(options) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listener_ < 0) {
-    error_ = std::string("socket: ") + std::strerror(errno);
+  ts::EnsureStarted();
+  listener_ = ts::OpenTcp();
+  if (listener_ < 0 || !ts::SetNonBlocking(listener_)) {
+    error_ = "socket: " + ts::LastError();
     return;
   }
   int on = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(options_.port);
-  socklen_t size = sizeof address;
+  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
+  sockaddr_in address = ts::Loopback(options_.port);
+  ts::AddressSize size = sizeof address;
   if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener_, 16) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    error_ =
-        "listening on 127.0.0.1:" + std::to_string(options_.port) + ": " + std::strerror(errno);
-    close(listener_);
+    error_ = "listening on 127.0.0.1:" + std::to_string(options_.port) + ": " + ts::LastError();
+    ts::CloseTcp(listener_);
     listener_ = -1;
     return;
   }
@@ -75,16 +68,16 @@ void ScriptedServer::Stop() {
 void ScriptedServer::Run() {
   while (static_cast<int>(served_.size()) < options_.connections) {
     if (!WaitFor(listener_, POLLIN, Clock::now() + milliseconds(options_.acceptWaitMs))) break;
-    int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0 && (errno == EAGAIN || errno == EINTR || errno == ECONNABORTED)) continue;
+    int client = static_cast<int>(accept(listener_, nullptr, nullptr));
+    if (client < 0 && ts::OnlyNotReady()) continue;
     if (client < 0) break;
     ServedConnection record;
-    Serve(client, record);
-    close(client);
+    if (ts::SetNonBlocking(client)) Serve(client, record);
+    ts::CloseTcp(client);
     served_.push_back(std::move(record));
   }
   // Later clients are refused at once instead of waiting in the backlog.
-  close(listener_);
+  ts::CloseTcp(listener_);
   listener_ = -1;
 }
 
@@ -104,7 +97,7 @@ void ScriptedServer::Serve(int client, ServedConnection& record) {
       ReadFrom(client, record, milliseconds(step.milliseconds), ReadGoal::ClientClose);
     }
   }
-  shutdown(client, SHUT_WR);
+  shutdown(client, ts::ShutWrite);
   ReadFrom(client, record, milliseconds(options_.drainWaitMs), ReadGoal::ClientClose);
 }
 
@@ -116,11 +109,11 @@ void ScriptedServer::ReadFrom(int client, ServedConnection& record, milliseconds
   while (!record.clientClosed && !(goal == ReadGoal::RequestEnd && record.requestEnded)) {
     if (!WaitFor(client, POLLIN, deadline)) return;
     char piece[4096];
-    ssize_t got = recv(client, piece, sizeof piece, MSG_DONTWAIT);
+    int got = static_cast<int>(recv(client, piece, sizeof piece, 0));
     if (got > 0) {
       record.received.append(piece, static_cast<size_t>(got));
       record.requestEnded = record.received.find(RequestEnd) != std::string::npos;
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    } else if (got == 0 || !ts::OnlyNotReady()) {
       record.clientClosed = true;
     }
   }
@@ -129,10 +122,10 @@ void ScriptedServer::ReadFrom(int client, ServedConnection& record, milliseconds
 bool ScriptedServer::SendAll(int client, std::string_view bytes) {
   while (!bytes.empty()) {
     if (!WaitFor(client, POLLOUT, Clock::now() + WriteWait)) return false;
-    ssize_t sent = send(client, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    int sent = static_cast<int>(send(client, bytes.data(), static_cast<int>(bytes.size()), ts::NoSignal));
     if (sent > 0) {
       bytes.remove_prefix(static_cast<size_t>(sent));
-    } else if (sent < 0 && errno != EINTR && errno != EAGAIN) {
+    } else if (sent < 0 && !ts::OnlyNotReady()) {
       return false;
     }
   }
@@ -141,13 +134,12 @@ bool ScriptedServer::SendAll(int client, std::string_view bytes) {
 
 // True once fd is ready for events; false when the deadline passed or Stop() was called.
 bool ScriptedServer::WaitFor(int fd, short events, Clock::time_point deadline) {
-  pollfd watch{fd, events, 0};
   while (!stopping_) {
     auto left = std::chrono::ceil<milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    int ready = poll(&watch, 1, static_cast<int>(std::min(left, StopCheckInterval).count()));
+    int ready = ts::WaitReady(fd, events, static_cast<int>(std::min(left, StopCheckInterval).count()));
     if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
+    if (ready < 0) return false;
   }
   return false;
 }
