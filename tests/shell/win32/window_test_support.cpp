@@ -119,16 +119,21 @@ std::ostream& operator<<(std::ostream& out, const Event& event) {
   return out << "{" << event.code << ", " << event.widgetId << ", " << event.type << "}";
 }
 
+// The window system's own timers, which the headers do not name.
+constexpr UINT WmSystemTimer = 0x0118;
+
 void ProcessInput() {
   // Input from SendInput is in the queue when SendInput returns; the quiet spell lets what
-  // dispatching it sets off (repaints, the window system's own echoes) come in too.
+  // dispatching it sets off (repaints, the window system's own echoes) come in too. Timers
+  // tick on by themselves (the hot-tracking of the control under the mouse), so they are no
+  // sign that input is still coming.
   const DWORD quietSpell = 50;
   ULONGLONG giveUp = GetTickCount64() + 5000;
   for (ULONGLONG quietSince = GetTickCount64(); GetTickCount64() - quietSince < quietSpell && GetTickCount64() < giveUp;) {
     MSG message;
     if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       DispatchWindowMessage(message);
-      quietSince = GetTickCount64();
+      if (message.message != WM_TIMER && message.message != WmSystemTimer) quietSince = GetTickCount64();
     } else {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, quietSpell, QS_ALLINPUT);
     }
