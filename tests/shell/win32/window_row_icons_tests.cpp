@@ -160,6 +160,10 @@ TEST_F(RowIconsTest, EachListAddsEachLoadedIconOnceBesideItsBlankEntry) {
       EXPECT_EQ(ImageOfRow(list, 0), c.plainRowImage);
       EXPECT_EQ(ImageOfRow(list, 1), c.loudRowImage);
       EXPECT_EQ(ImageOfRow(list, 2), c.plainRowImage);
+      RECT bounds{};
+      bounds.left = LVIR_BOUNDS;
+      SendMessageA(WidgetHandle(list), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&bounds));
+      EXPECT_EQ(bounds.right - bounds.left, 350) << "a row is as wide as the column";
       if (c.plainRowImage > 0) {
         EXPECT_FALSE(EntryIsBlank(images, c.plainRowImage));
       }
