@@ -26,8 +26,7 @@ HWND CreateListView(HWND parent, int widgetId, DWORD mode, const std::string& co
   column.cx = ListColumnWidth;
   column.pszText = title.data();
   SendMessageA(view, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-  // In list mode the column's width is the width of every row.
-  SendMessageA(view, LVM_SETCOLUMNWIDTH, 0, ListColumnWidth);
+  KeepColumnWidth(view);
   return view;
 }
 
@@ -69,7 +68,7 @@ void DrawGridLines(HWND view, HDC dc) {
 
 LRESULT CustomDraw(const NMLVCUSTOMDRAW& draw) {
   switch (draw.nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: return CDRF_NOTIFYPOSTPAINT;
+    case CDDS_PREPAINT: KeepColumnWidth(draw.nmcd.hdr.hwndFrom); return CDRF_NOTIFYPOSTPAINT;
     case CDDS_POSTPAINT: DrawGridLines(draw.nmcd.hdr.hwndFrom, draw.nmcd.hdc); return CDRF_DODEFAULT;
     default: return CDRF_DODEFAULT;
   }
@@ -91,6 +90,11 @@ int EventType(const NMHDR& header) {
 }
 
 }  // namespace
+
+// In list mode the column's width is the width of every row.
+void KeepColumnWidth(HWND view) {
+  if (SendMessageA(view, LVM_GETCOLUMNWIDTH, 0, 0) != ListColumnWidth) SendMessageA(view, LVM_SETCOLUMNWIDTH, 0, ListColumnWidth);
+}
 
 HWND CreateGenreListView(HWND parent, const std::string& columnTitle) {
   return CreateListView(parent, GenreListView, LVS_LIST, columnTitle);

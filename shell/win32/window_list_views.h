@@ -14,3 +14,8 @@ HWND CreateStationListView(HWND parent, const std::string& columnTitle);
 // Handles a notification that one of the lists sent its parent: queues its event and draws the
 // grid lines. False for every other notification, which the parent's default handling gets.
 bool HandleListNotification(const NMHDR& header, LRESULT& result);
+
+// Sets the column back to its width. A list in list mode may measure its rows again, down to
+// their texts' width (Wine's does, after rows and an image list arrive), so this runs before
+// each paint.
+void KeepColumnWidth(HWND view);

@@ -104,11 +104,7 @@ int RowImageEntry(ListViewParts& list, ImageId image) {
     list.images = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 3, 1);
     if (list.images == nullptr) return -1;
     AddBlankEntry(list.images, width, height);
-    // A list in list mode measures its rows again for the new image list; the column stays
-    // as wide as it was made.
-    int columnWidth = static_cast<int>(SendMessageA(list.view, LVM_GETCOLUMNWIDTH, 0, 0));
     SendMessageA(list.view, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(list.images));
-    SendMessageA(list.view, LVM_SETCOLUMNWIDTH, 0, columnWidth);
   }
   int entry = loaded.icon != nullptr ? ImageList_AddIcon(list.images, loaded.icon) : AddBitmap(list.images, loaded.bitmap, width, height);
   list.imageEntries[image] = entry;

@@ -160,6 +160,7 @@ TEST_F(RowIconsTest, EachListAddsEachLoadedIconOnceBesideItsBlankEntry) {
       EXPECT_EQ(ImageOfRow(list, 0), c.plainRowImage);
       EXPECT_EQ(ImageOfRow(list, 1), c.loudRowImage);
       EXPECT_EQ(ImageOfRow(list, 2), c.plainRowImage);
+      ProcessInput();  // and the repaint
       RECT bounds{};
       bounds.left = LVIR_BOUNDS;
       SendMessageA(WidgetHandle(list), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&bounds));
