@@ -28,6 +28,10 @@ POLL_INTERVAL = 0.1       # seconds between two looks while waiting for a state
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 IN_PRIVATE_NET = os.path.join(SOURCE_ROOT, "tests", "support", "in-private-net")
+WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
+UNDER_WINE = os.path.join(SOURCE_ROOT, "tests", "support", "under-wine")
+WINE_SESSION_TIMEOUT = 200  # seconds for a prefix's server and first boot (wine-session bounds its own)
+WINE_UNMAP_WAIT = 3       # seconds Wine waits, without a window manager, for a hidden window to go
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
 
@@ -100,7 +104,15 @@ class Image:
                 top = None
         if top is not None:
             bands.append((top, y1))
-        return bands
+        # A descender can stand apart from its line by a row of only light, smoothed pixels
+        # (Wine's font rendering does this); lines of text lie further apart than that.
+        merged = []
+        for band in bands:
+            if merged and band[0] - merged[-1][1] <= 2:
+                merged[-1] = (merged[-1][0], band[1])
+            else:
+                merged.append(band)
+        return merged
 
     def shaded_pixels(self, box, threshold=215):
         """How many pixels in box are darker than the light faces of the window (white list
@@ -165,6 +177,8 @@ class Session:
         self.processes = []
         self.display = None
         self.player_env = None
+        self.wine_prefix = None   # set for the Windows build, which runs under Wine
+        self.wine_started = False
 
     def path(self, *parts):
         return os.path.join(self.temp, *parts)
@@ -193,6 +207,9 @@ class Session:
     def close(self, keep_temp=False):
         for process in reversed(self.processes):
             stop_process(process)
+        if self.wine_started:
+            subprocess.run([WINE_SESSION, "stop", self.wine_prefix], stdin=subprocess.DEVNULL,
+                           timeout=COMMAND_TIMEOUT * 6)
         if not keep_temp:
             shutil.rmtree(self.temp, ignore_errors=True)
 
@@ -276,7 +293,19 @@ class Session:
     def start_player(self, binary, runtime):
         if self.player_env is None:
             self.prepare_player_env()
-        return self.spawn([binary], "player", cwd=runtime, env=self.player_env)
+        if self.wine_prefix is None:
+            return self.spawn([binary], "player", cwd=runtime, env=self.player_env)
+        # Wine's desktop takes the display of the prefix's first process, and its server must
+        # be started in this network namespace, so the session starts here, with the display.
+        if not self.wine_started:
+            self.wine_started = True
+            started = subprocess.run([WINE_SESSION, "start", self.wine_prefix], env=self.player_env,
+                                     stdin=subprocess.DEVNULL, capture_output=True,
+                                     timeout=WINE_SESSION_TIMEOUT)
+            check(started.returncode == 0, "the Wine session did not start: "
+                  + started.stderr.decode(errors="replace"))
+        return self.spawn([UNDER_WINE, self.wine_prefix, binary], "player", cwd=runtime,
+                          env=self.player_env)
 
     def find_window(self, player, title=WINDOW_TITLE, timeout=WINDOW_TIMEOUT):
         """The id of the player's visible top-level window with that exact title."""
@@ -296,6 +325,8 @@ class Session:
 
     def player_exit(self, player, timeout):
         """(exit code, seconds it took), or (None, timeout) if it is still running."""
+        if self.wine_prefix is not None:
+            timeout += WINE_UNMAP_WAIT
         start = time.monotonic()
         try:
             code = player.wait(timeout)
@@ -403,10 +434,13 @@ def run_test(name, body, private_net=False):
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--data", required=True)
+    parser.add_argument("--wine-prefix", help="run the Windows build under Wine in this prefix")
     args = parser.parse_args()
     if private_net and not os.environ.get("IN_PRIVATE_NET"):
         sys.exit(run_in_private_net(name))
     session = Session(name)
+    if args.wine_prefix:
+        session.wine_prefix = os.path.abspath(args.wine_prefix)
     failed = True
     try:
         body(session, args)
