@@ -20,17 +20,12 @@ ListViewParts* FindListView(int list) {
   return parts != nullptr && parts->view != nullptr ? parts : nullptr;
 }
 
-ListViewParts* ListViewOfHandle(HWND view) {
-  WindowState& window = TheWindow();
-  if (view == nullptr) return nullptr;
-  return view == window.genreList.view ? &window.genreList : view == window.stationList.view ? &window.stationList : nullptr;
-}
-
 void StartWindowSystem() {
   static bool started = false;
   if (started) return;
   started = true;
-  INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX),
+                               ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&classes);
 }
 

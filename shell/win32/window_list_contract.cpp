@@ -68,7 +68,8 @@ std::string RowText(int list, int index) {
     item.iSubItem = 0;
     item.pszText = text.data();
     item.cchTextMax = static_cast<int>(text.size());
-    auto length = static_cast<size_t>(SendMessageA(parts->view, LVM_GETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
+    auto length = static_cast<size_t>(
+        SendMessageA(parts->view, LVM_GETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
     if (length + 1 < text.size()) {
       text.resize(length);
       return text;

@@ -14,9 +14,9 @@ constexpr int ListColumnWidth = 350;
 constexpr DWORD ListStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SINGLESEL | LVS_SHAREIMAGELISTS;
 
 HWND CreateListView(HWND parent, int widgetId, DWORD mode, const std::string& columnTitle) {
-  HWND view = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", ListStyle | mode, ListX, ListY, ListWidth, ListHeight,
-                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)),
-                              GetModuleHandleA(nullptr), nullptr);
+  HWND view =
+      CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", ListStyle | mode, ListX, ListY, ListWidth, ListHeight, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)), GetModuleHandleA(nullptr), nullptr);
   SendMessageA(view, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   SendMessageA(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
   std::string title = columnTitle;
@@ -93,7 +93,8 @@ int EventType(const NMHDR& header) {
 
 // In list mode the column's width is the width of every row.
 void KeepColumnWidth(HWND view) {
-  if (SendMessageA(view, LVM_GETCOLUMNWIDTH, 0, 0) != ListColumnWidth) SendMessageA(view, LVM_SETCOLUMNWIDTH, 0, ListColumnWidth);
+  if (SendMessageA(view, LVM_GETCOLUMNWIDTH, 0, 0) != ListColumnWidth)
+    SendMessageA(view, LVM_SETCOLUMNWIDTH, 0, ListColumnWidth);
 }
 
 HWND CreateGenreListView(HWND parent, const std::string& columnTitle) {

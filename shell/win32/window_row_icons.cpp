@@ -27,11 +27,13 @@ void FreeRowImage(RowImage& image) {
 // Only a regular file is read: a directory or a device is no icon.
 bool IsRegularFile(const char* fileName) {
   DWORD attributes = GetFileAttributesA(fileName);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 bool StartsWithBitmapMark(const char* fileName) {
-  HANDLE file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   char mark[2] = {};
   DWORD read = 0;
@@ -45,7 +47,8 @@ RowImage LoadRowImage(const char* fileName) {
   if (!IsRegularFile(fileName)) return image;
   // Size 0 x 0 without LR_DEFAULTSIZE: the image at its own size.
   if (StartsWithBitmapMark(fileName)) {
-    image.bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    image.bitmap =
+        static_cast<HBITMAP>(LoadImageA(nullptr, fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   } else {
     image.icon = static_cast<HICON>(LoadImageA(nullptr, fileName, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
   }
@@ -106,7 +109,8 @@ int RowImageEntry(ListViewParts& list, ImageId image) {
     AddBlankEntry(list.images, width, height);
     SendMessageA(list.view, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(list.images));
   }
-  int entry = loaded.icon != nullptr ? ImageList_AddIcon(list.images, loaded.icon) : AddBitmap(list.images, loaded.bitmap, width, height);
+  int entry = loaded.icon != nullptr ? ImageList_AddIcon(list.images, loaded.icon)
+                                     : AddBitmap(list.images, loaded.bitmap, width, height);
   list.imageEntries[image] = entry;
   return entry;
 }

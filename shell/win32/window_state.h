@@ -8,9 +8,9 @@
 #include <string>
 
 struct ListViewParts {
-  HWND view = nullptr;           // a child of the main window
-  std::string columnTitle;       // Windows-1251; what RowText gives for row -1
-  HIMAGELIST images = nullptr;   // ours, not the control's (LVS_SHAREIMAGELISTS); null until a row has an icon
+  HWND view = nullptr;             // a child of the main window
+  std::string columnTitle;         // Windows-1251; what RowText gives for row -1
+  HIMAGELIST images = nullptr;     // ours, not the control's (LVS_SHAREIMAGELISTS); null until a row has an icon
   int imageEntries[2] = {-1, -1};  // each row icon's entry in images, -1 until it is added
 };
 
@@ -22,13 +22,10 @@ struct WindowState {
   HWND volumeSlider = nullptr;
   SIZE minimumTrackSize{};  // outer sizes, from the client bounds and the frame of the window's style
   SIZE maximumTrackSize{};
-  bool boundsSet = false;   // before SetWindowSizeBounds the system's own tracking sizes stand
+  bool boundsSet = false;  // before SetWindowSizeBounds the system's own tracking sizes stand
 };
 
 WindowState& TheWindow();
 
 // The list with that widget id, or null for an id that is not a list or a list not yet created.
 ListViewParts* FindListView(int list);
-
-// The list whose control is view, or null.
-ListViewParts* ListViewOfHandle(HWND view);

@@ -13,15 +13,16 @@ namespace {
 
 HWND CreateChild(HWND parent, int widgetId, const char* windowClass, const char* text, DWORD style, int x, int y,
                  int width, int height) {
-  HWND child = CreateWindowExA(0, windowClass, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, width, height,
-                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)),
-                               GetModuleHandleA(nullptr), nullptr);
+  HWND child =
+      CreateWindowExA(0, windowClass, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, width, height, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)), GetModuleHandleA(nullptr), nullptr);
   SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   return child;
 }
 
 HWND CreateVolumeSlider(HWND parent) {
-  HWND slider = CreateChild(parent, VolumeSlider, TRACKBAR_CLASSA, "", TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM, 170, 5, 220, 20);
+  HWND slider =
+      CreateChild(parent, VolumeSlider, TRACKBAR_CLASSA, "", TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM, 170, 5, 220, 20);
   SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
   SendMessageA(slider, TBM_SETTICFREQ, 1, 0);
   SendMessageA(slider, TBM_SETPOS, TRUE, 0);
@@ -39,7 +40,8 @@ void CreateWidgets() {
   std::string stationTitle = Cp1251("Список станций...");
   window.stationList.columnTitle = stationTitle;
   window.stationList.view = CreateStationListView(window.mainWindow, stationTitle);
-  window.toggleButton = CreateChild(window.mainWindow, ViewToggleButton, "BUTTON", Cp1251("Стили").c_str(), BS_PUSHBUTTON, 10, 5, 70, 20);
+  window.toggleButton =
+      CreateChild(window.mainWindow, ViewToggleButton, "BUTTON", Cp1251("Стили").c_str(), BS_PUSHBUTTON, 10, 5, 70, 20);
   window.volumeSlider = CreateVolumeSlider(window.mainWindow);
 }
 

@@ -31,6 +31,7 @@ IN_PRIVATE_NET = os.path.join(SOURCE_ROOT, "tests", "support", "in-private-net")
 WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
 UNDER_WINE = os.path.join(SOURCE_ROOT, "tests", "support", "under-wine")
 WINE_SESSION_TIMEOUT = 200  # seconds for a prefix's server and first boot (wine-session bounds its own)
+DESCENDER_GAP = 0         # light pixel rows inside one line of text; the Windows build sets 1
 WINE_UNMAP_WAIT = 3       # seconds Wine waits, without a window manager, for a hidden window to go
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
@@ -104,11 +105,11 @@ class Image:
                 top = None
         if top is not None:
             bands.append((top, y1))
-        # A descender can stand apart from its line by a row of only light, smoothed pixels
-        # (Wine's font rendering does this); lines of text lie further apart than that.
+        # Under Wine a descender can stand apart from its line by one row of only light,
+        # smoothed pixels; lines of text lie further apart than that.
         merged = []
         for band in bands:
-            if merged and band[0] - merged[-1][1] <= 2:
+            if merged and band[0] - merged[-1][1] <= DESCENDER_GAP:
                 merged[-1] = (merged[-1][0], band[1])
             else:
                 merged.append(band)
@@ -440,6 +441,8 @@ def run_test(name, body, private_net=False):
         sys.exit(run_in_private_net(name))
     session = Session(name)
     if args.wine_prefix:
+        global DESCENDER_GAP
+        DESCENDER_GAP = 1
         session.wine_prefix = os.path.abspath(args.wine_prefix)
     failed = True
     try:

@@ -103,8 +103,8 @@ TEST_F(WindowTest, EachKeyOnTheSliderRaisesItsStepAndItsEnd) {
     WORD key;
     int positionAfter;  // from 50
   };
-  const Case cases[] = {{VK_RIGHT, 51}, {VK_LEFT, 49}, {VK_DOWN, 51},  {VK_UP, 49},
-                        {VK_NEXT, 70},  {VK_PRIOR, 30}, {VK_HOME, 0}, {VK_END, 100}};
+  const Case cases[] = {{VK_RIGHT, 51}, {VK_LEFT, 49},  {VK_DOWN, 51}, {VK_UP, 49},
+                        {VK_NEXT, 70},  {VK_PRIOR, 30}, {VK_HOME, 0},  {VK_END, 100}};
   FocusWidget(VolumeSlider);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -228,7 +228,8 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   std::vector<int> order;
   for (Event event = NextEvent(); event.code != CloseRequest; event = NextEvent()) {
     int widget = event.widgetId;
-    bool acted = (widget == GenreListView && event.type == DoubleClick) || widget == ViewToggleButton || widget == VolumeSlider;
+    bool acted =
+        (widget == GenreListView && event.type == DoubleClick) || widget == ViewToggleButton || widget == VolumeSlider;
     if (acted && std::find(order.begin(), order.end(), widget) == order.end()) order.push_back(widget);
   }
   EXPECT_EQ(order, (std::vector<int>{GenreListView, ViewToggleButton, VolumeSlider}));

@@ -130,7 +130,8 @@ TEST_F(WindowTest, TheSliderRunsFrom0To100WithTicksBelowAndStartsAt50) {
   EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 100);
   EXPECT_EQ(SliderPosition(), 50);
   auto style = static_cast<DWORD>(GetWindowLongA(slider, GWL_STYLE));
-  EXPECT_EQ(style & (TBS_AUTOTICKS | TBS_BOTTOM | TBS_VERT | TBS_NOTICKS | TBS_BOTH), static_cast<DWORD>(TBS_AUTOTICKS | TBS_BOTTOM));
+  EXPECT_EQ(style & (TBS_AUTOTICKS | TBS_BOTTOM | TBS_VERT | TBS_NOTICKS | TBS_BOTH),
+            static_cast<DWORD>(TBS_AUTOTICKS | TBS_BOTTOM));
   // A tick for every value: 99 between the two ends.
   EXPECT_EQ(SendMessageA(slider, TBM_GETNUMTICS, 0, 0), 101);
 }

@@ -129,7 +129,8 @@ void ProcessInput() {
   // sign that input is still coming.
   const DWORD quietSpell = 50;
   ULONGLONG giveUp = GetTickCount64() + 5000;
-  for (ULONGLONG quietSince = GetTickCount64(); GetTickCount64() - quietSince < quietSpell && GetTickCount64() < giveUp;) {
+  for (ULONGLONG quietSince = GetTickCount64();
+       GetTickCount64() - quietSince < quietSpell && GetTickCount64() < giveUp;) {
     MSG message;
     if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       DispatchWindowMessage(message);
