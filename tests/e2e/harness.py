@@ -31,7 +31,6 @@ IN_PRIVATE_NET = os.path.join(SOURCE_ROOT, "tests", "support", "in-private-net")
 WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
 UNDER_WINE = os.path.join(SOURCE_ROOT, "tests", "support", "under-wine")
 WINE_SESSION_TIMEOUT = 200  # seconds for a prefix's server and first boot (wine-session bounds its own)
-DESCENDER_GAP = 0         # light pixel rows inside one line of text; the Windows build sets 1
 WINE_UNMAP_WAIT = 3       # seconds Wine waits, without a window manager, for a hidden window to go
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
@@ -76,8 +75,11 @@ class Image:
     """A screenshot: 8-bit RGB and its 8-bit grey levels, row by row. Boxes are
     (x0, y0, x1, y1) in client pixels with the ends excluded."""
 
-    def __init__(self, width, height, rgb, grey):
+    def __init__(self, width, height, rgb, grey, descender_gap=0):
         self.width, self.height, self.rgb, self.grey = width, height, rgb, grey
+        # Light pixel rows that may stand inside one line of text: under Wine a descender can
+        # stand apart from its line by one row of only light, smoothed pixels.
+        self.descender_gap = descender_gap
 
     def grey_row(self, y, x0, x1):
         return self.grey[y * self.width + x0:y * self.width + x1]
@@ -105,11 +107,9 @@ class Image:
                 top = None
         if top is not None:
             bands.append((top, y1))
-        # Under Wine a descender can stand apart from its line by one row of only light,
-        # smoothed pixels; lines of text lie further apart than that.
         merged = []
         for band in bands:
-            if merged and band[0] - merged[-1][1] <= DESCENDER_GAP:
+            if merged and band[0] - merged[-1][1] <= self.descender_gap:
                 merged[-1] = (merged[-1][0], band[1])
             else:
                 merged.append(band)
@@ -180,6 +180,7 @@ class Session:
         self.player_env = None
         self.wine_prefix = None   # set for the Windows build, which runs under Wine
         self.wine_started = False
+        self.descender_gap = 0    # for the screenshots of the player started last
 
     def path(self, *parts):
         return os.path.join(self.temp, *parts)
@@ -294,8 +295,11 @@ class Session:
     def start_player(self, binary, runtime):
         if self.player_env is None:
             self.prepare_player_env()
-        if self.wine_prefix is None:
+        # A Windows build (an .exe) runs under Wine once a prefix is given; a Linux one as it is.
+        if self.wine_prefix is None or not binary.endswith(".exe"):
+            self.descender_gap = 0
             return self.spawn([binary], "player", cwd=runtime, env=self.player_env)
+        self.descender_gap = 1
         # Wine's desktop takes the display of the prefix's first process, and its server must
         # be started in this network namespace, so the session starts here, with the display.
         if not self.wine_started:
@@ -387,7 +391,7 @@ class Session:
         _, _, grey = read_netpbm(
             self.x_command(["convert", png_path, "-colorspace", "gray", "-depth", "8", "pgm:-"]),
             b"P5", 1)
-        return Image(width, height, rgb, grey)
+        return Image(width, height, rgb, grey, self.descender_gap)
 
     def screenshot_when(self, window_id, png_path, what, condition, timeout=5):
         """The first screenshot for which condition holds, twice in a row so that a half-painted
@@ -441,8 +445,6 @@ def run_test(name, body, private_net=False):
         sys.exit(run_in_private_net(name))
     session = Session(name)
     if args.wine_prefix:
-        global DESCENDER_GAP
-        DESCENDER_GAP = 1
         session.wine_prefix = os.path.abspath(args.wine_prefix)
     failed = True
     try:
