@@ -12,8 +12,11 @@ tones and a PulseAudio null sink of its own, it measures in alternated runs:
 Times are taken by sample position in the recording, so the recorder's delivery jitter drops
 out. Prints medians, the server's own floors measured in the same run, and the ratios.
 
+With --windows-binary the Windows build of the player, under Wine, takes part in the same runs
+as a third contender (Wine is not Windows: its figures say what Wine costs as well).
+
 usage: player_station_switch.py --binary build/app/efirator [--data data] [--runs N]
-                                [--play-seconds S]
+                                [--play-seconds S] [--windows-binary build-windows/app/efirator.exe]
 """
 import argparse
 import math
@@ -146,10 +149,10 @@ class Player:
     """One run of the shipped player: started in a fresh folder, the genre loaded, its two
     station rows found."""
 
-    def __init__(self, session, args, run):
+    def __init__(self, session, binary, args, run):
         self.session = session
         runtime = session.make_runtime_folder(args.data, name=f"runtime-{run}")
-        self.process = session.start_player(args.binary, runtime)
+        self.process = session.start_player(binary, runtime)
         self.window = session.find_window(self.process)
         with open(os.path.join(args.data, "стили.txt"), "rb") as f:
             genres = f.read().splitlines()
@@ -178,9 +181,9 @@ def start_mpv(session, link):
                          env=session.player_env)
 
 
-def player_times(session, args, recorder, run):
+def player_times(session, binary, args, recorder, run):
     """(double-click to first sound, switch to the second station's first sound)."""
-    player = Player(session, args, run)
+    player = Player(session, binary, args, run)
     try:
         wait_for_silence(recorder)
         chunk = recorder.now_chunk()
@@ -229,8 +232,8 @@ def playback_cost(process, seconds):
     return cpu_seconds(process.pid) - before, peak_megabytes(process.pid)
 
 
-def player_cost(session, args, recorder, run, seconds):
-    player = Player(session, args, f"cost-{run}")
+def player_cost(session, binary, args, recorder, run, seconds):
+    player = Player(session, binary, args, f"cost-{run}")
     try:
         wait_for_silence(recorder)
         chunk = recorder.now_chunk()
@@ -261,26 +264,30 @@ def report(args, floors, times, costs):
     print(f"player: {args.binary}; {args.runs} alternated runs each; playback stretch "
           f"{args.play_seconds:g} s")
     print(f"server floor: icecast's first byte of audio {median(floors):.3f} s after connecting")
-    print(f"{'':<10}{'first sound s':>15}{'switch s':>10}{'CPU % of a core':>18}{'peak MB':>10}")
+    print(f"{'':<13}{'first sound s':>12}{'switch s':>10}{'CPU % of a core':>18}{'peak MB':>10}")
     summary = {}
-    for name in ("efirator", "mpv"):
+    for name in times:
         first = median(t for t, _ in times[name])
         switch = median(s for _, s in times[name])
         cpu = median(c for c, _ in costs[name]) / args.play_seconds * 100
         memory = median(m for _, m in costs[name])
         summary[name] = (first, switch, cpu, memory)
-        print(f"{name:<10}{first:>15.3f}{switch:>10.3f}{cpu:>18.2f}{memory:>10.1f}")
-    ours, theirs = summary["efirator"], summary["mpv"]
+        print(f"{name:<13}{first:>12.3f}{switch:>10.3f}{cpu:>18.2f}{memory:>10.1f}")
     floor = median(floors)
-    print(f"beyond the server floor: first sound efirator {ours[0] - floor:.3f} s, mpv "
-          f"{theirs[0] - floor:.3f} s; switch efirator {ours[1] - floor:.3f} s, mpv "
-          f"{theirs[1] - floor:.3f} s")
-    ratios = [a / b for a, b in zip(ours, theirs)]
+    theirs = summary["mpv"]
     targets = (0.5, 0.5, 0.6, 1.0)
     names = ("double-click to sound", "switch", "CPU", "peak memory")
-    print("efirator / mpv: " + ", ".join(
-        f"{name} {ratio:.2f} x (target {target:g} x{'' if ratio <= target else ', missed'})"
-        for name, ratio, target in zip(names, ratios, targets)))
+    for player in (name for name in summary if name != "mpv"):
+        ours = summary[player]
+        print(f"beyond the server floor: first sound {player} {ours[0] - floor:.3f} s, mpv "
+              f"{theirs[0] - floor:.3f} s; switch {player} {ours[1] - floor:.3f} s, mpv "
+              f"{theirs[1] - floor:.3f} s")
+        ratios = [a / b for a, b in zip(ours, theirs)]
+        # The targets are the Linux build's; Wine is not Windows, so its ratios have none.
+        print(f"{player} / mpv: " + ", ".join(
+            f"{name} {ratio:.2f} x" + (f" (target {target:g} x{'' if ratio <= target else ', missed'})"
+                                       if player == "efirator" else "")
+            for name, ratio, target in zip(names, ratios, targets)))
 
 
 def body(session, args):
@@ -288,6 +295,8 @@ def body(session, args):
     site = FixtureSite(routes, session.path("requests"), ports=(80, PLAYLIST_PORT))
     try:
         session.start_display()
+        if args.windows_binary:
+            session.wine_prefix = session.path("wine-prefix")
         start_icecast(session, [(mount, tone) for _, mount, tone in STATIONS])
         time.sleep(BURST_FILL)
         pulse_server = start_pulse(session)
@@ -296,22 +305,27 @@ def body(session, args):
         wait_until("the recorder starting", lambda: recorder.now_chunk() > 100, 10)
 
         floors = []
-        times = {"efirator": [], "mpv": []}
+        players = {"efirator": args.binary}
+        if args.windows_binary:
+            players["efirator.exe"] = args.windows_binary
+        names = [*players, "mpv"]
+        times = {name: [] for name in names}
         for run in range(args.runs):
             floors.append(first_byte_seconds(STATIONS[0][1]))
-            for name in alternated(run, ["efirator", "mpv"]):
-                if name == "efirator":
-                    times[name].append(player_times(session, args, recorder, run))
+            for name in alternated(run, names):
+                if name in players:
+                    times[name].append(player_times(session, players[name], args, recorder, f"{name}-{run}"))
                 else:
                     times[name].append(tuple(mpv_time(session, recorder, link, tone)
                                              for link, (_, _, tone) in zip(links, STATIONS)))
                 print(f"run {run + 1} {name}: first sound {times[name][-1][0]:.3f} s, "
                       f"switch {times[name][-1][1]:.3f} s", flush=True)
-        costs = {"efirator": [], "mpv": []}
+        costs = {name: [] for name in names}
         for run in range(args.runs):
-            for name in alternated(run, ["efirator", "mpv"]):
-                if name == "efirator":
-                    costs[name].append(player_cost(session, args, recorder, run, args.play_seconds))
+            for name in alternated(run, names):
+                if name in players:
+                    costs[name].append(player_cost(session, players[name], args, recorder, f"{name}-{run}",
+                                                   args.play_seconds))
                 else:
                     costs[name].append(mpv_cost(session, recorder, links[0], args.play_seconds))
                 print(f"run {run + 1} {name}: CPU {costs[name][-1][0]:.2f} s, "
@@ -327,8 +341,11 @@ def main():
     parser.add_argument("--data", default=os.path.join(SOURCE_ROOT, "data"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--play-seconds", type=float, default=60)
+    parser.add_argument("--windows-binary", help="the Windows build's efirator.exe, run under Wine")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
+    if args.windows_binary:
+        args.windows_binary = os.path.abspath(args.windows_binary)
     if not os.access(args.binary, os.X_OK):
         fail(f"{args.binary} is not an executable: build the efirator target first")
     if not os.environ.get("IN_PRIVATE_NET"):

@@ -9,9 +9,10 @@ HEAD_LIMIT = 65536      # bytes of request head we read at most
 READ_TIMEOUT = 5        # seconds a client may take to send its request head
 
 
-def genre_page(stations):
+def genre_page(stations, encoding="utf-8"):
     """A genre page in the directory's style: one entry line per (title, link), among other
-    markup that holds neither the entry marker nor an entry's layout."""
+    markup that holds neither the entry marker nor an entry's layout. The player reads its
+    bytes as Windows-1251, so Cyrillic titles come in that encoding."""
     entries = "\n".join(
         f'<div class="row"><a class="playbutton clickabletitle" name="{title}" href="{link}" '
         f'title="{title}">{title}</a></div>' for title, link in stations)
@@ -20,7 +21,7 @@ def genre_page(stations):
             '<div class="header"><a href="/" title="Home">Home</a></div>\n'
             f'<div class="list">\n{entries}\n</div>\n'
             '<div class="footer"><a class="playbutton" href="/more">More</a></div>\n'
-            "</body>\n</html>\n").encode()
+            "</body>\n</html>\n").encode(encoding)
 
 
 def playlist(stream_url, title):

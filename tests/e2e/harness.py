@@ -28,6 +28,10 @@ POLL_INTERVAL = 0.1       # seconds between two looks while waiting for a state
 
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 IN_PRIVATE_NET = os.path.join(SOURCE_ROOT, "tests", "support", "in-private-net")
+WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
+UNDER_WINE = os.path.join(SOURCE_ROOT, "tests", "support", "under-wine")
+WINE_SESSION_TIMEOUT = 200  # seconds for a prefix's server and first boot (wine-session bounds its own)
+WINE_UNMAP_WAIT = 3       # seconds Wine waits, without a window manager, for a hidden window to go
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
 
@@ -71,8 +75,11 @@ class Image:
     """A screenshot: 8-bit RGB and its 8-bit grey levels, row by row. Boxes are
     (x0, y0, x1, y1) in client pixels with the ends excluded."""
 
-    def __init__(self, width, height, rgb, grey):
+    def __init__(self, width, height, rgb, grey, descender_gap=0):
         self.width, self.height, self.rgb, self.grey = width, height, rgb, grey
+        # Light pixel rows that may stand inside one line of text: under Wine a descender can
+        # stand apart from its line by one row of only light, smoothed pixels.
+        self.descender_gap = descender_gap
 
     def grey_row(self, y, x0, x1):
         return self.grey[y * self.width + x0:y * self.width + x1]
@@ -100,7 +107,13 @@ class Image:
                 top = None
         if top is not None:
             bands.append((top, y1))
-        return bands
+        merged = []
+        for band in bands:
+            if merged and band[0] - merged[-1][1] <= self.descender_gap:
+                merged[-1] = (merged[-1][0], band[1])
+            else:
+                merged.append(band)
+        return merged
 
     def shaded_pixels(self, box, threshold=215):
         """How many pixels in box are darker than the light faces of the window (white list
@@ -165,6 +178,9 @@ class Session:
         self.processes = []
         self.display = None
         self.player_env = None
+        self.wine_prefix = None   # set for the Windows build, which runs under Wine
+        self.wine_started = False
+        self.descender_gap = 0    # for the screenshots of the player started last
 
     def path(self, *parts):
         return os.path.join(self.temp, *parts)
@@ -193,6 +209,9 @@ class Session:
     def close(self, keep_temp=False):
         for process in reversed(self.processes):
             stop_process(process)
+        if self.wine_started:
+            subprocess.run([WINE_SESSION, "stop", self.wine_prefix], stdin=subprocess.DEVNULL,
+                           timeout=COMMAND_TIMEOUT * 6)
         if not keep_temp:
             shutil.rmtree(self.temp, ignore_errors=True)
 
@@ -276,7 +295,22 @@ class Session:
     def start_player(self, binary, runtime):
         if self.player_env is None:
             self.prepare_player_env()
-        return self.spawn([binary], "player", cwd=runtime, env=self.player_env)
+        # A Windows build (an .exe) runs under Wine once a prefix is given; a Linux one as it is.
+        if self.wine_prefix is None or not binary.endswith(".exe"):
+            self.descender_gap = 0
+            return self.spawn([binary], "player", cwd=runtime, env=self.player_env)
+        self.descender_gap = 1
+        # Wine's desktop takes the display of the prefix's first process, and its server must
+        # be started in this network namespace, so the session starts here, with the display.
+        if not self.wine_started:
+            self.wine_started = True
+            started = subprocess.run([WINE_SESSION, "start", self.wine_prefix], env=self.player_env,
+                                     stdin=subprocess.DEVNULL, capture_output=True,
+                                     timeout=WINE_SESSION_TIMEOUT)
+            check(started.returncode == 0, "the Wine session did not start: "
+                  + started.stderr.decode(errors="replace"))
+        return self.spawn([UNDER_WINE, self.wine_prefix, binary], "player", cwd=runtime,
+                          env=self.player_env)
 
     def find_window(self, player, title=WINDOW_TITLE, timeout=WINDOW_TIMEOUT):
         """The id of the player's visible top-level window with that exact title."""
@@ -296,6 +330,8 @@ class Session:
 
     def player_exit(self, player, timeout):
         """(exit code, seconds it took), or (None, timeout) if it is still running."""
+        if self.wine_prefix is not None:
+            timeout += WINE_UNMAP_WAIT
         start = time.monotonic()
         try:
             code = player.wait(timeout)
@@ -355,7 +391,7 @@ class Session:
         _, _, grey = read_netpbm(
             self.x_command(["convert", png_path, "-colorspace", "gray", "-depth", "8", "pgm:-"]),
             b"P5", 1)
-        return Image(width, height, rgb, grey)
+        return Image(width, height, rgb, grey, self.descender_gap)
 
     def screenshot_when(self, window_id, png_path, what, condition, timeout=5):
         """The first screenshot for which condition holds, twice in a row so that a half-painted
@@ -403,10 +439,13 @@ def run_test(name, body, private_net=False):
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--data", required=True)
+    parser.add_argument("--wine-prefix", help="run the Windows build under Wine in this prefix")
     args = parser.parse_args()
     if private_net and not os.environ.get("IN_PRIVATE_NET"):
         sys.exit(run_in_private_net(name))
     session = Session(name)
+    if args.wine_prefix:
+        session.wine_prefix = os.path.abspath(args.wine_prefix)
     failed = True
     try:
         body(session, args)

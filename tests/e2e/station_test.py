@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Playing stations with the shipped player, in a private network with a loopback directory
 site, a real icecast2 server streaming sine tones and a PulseAudio null sink of the test's own:
-the tone is heard, the title becomes the station's, the slider at 100 doubles the level, a
+the tone is heard, the title becomes the station's (Latin, then Cyrillic), the slider at 100 doubles the level, a
 second station replaces the first, and the close box ends the player while it plays."""
 import os
 
@@ -13,7 +13,7 @@ from sound_fixtures import ICECAST_PORT, Recording, start_icecast, start_pulse, 
 
 PLAYLIST_PORT = 8001
 FIRST = ("Tone Radio One", "/tone1.mp3", 440)
-SECOND = ("Tone Radio Two", "/tone2.mp3", 880)
+SECOND = ("Радио Тон Два", "/tone2.mp3", 880)  # a Cyrillic title, in the page's Windows-1251
 SOUND_TIMEOUT = 15        # seconds from a double-click to a steady tone
 CLOSE_LIMIT = 2.0
 
@@ -22,7 +22,7 @@ def site_routes():
     stations = [FIRST, SECOND]
     links = [f"http://127.0.0.1:{PLAYLIST_PORT}/playlist{n}.pls" for n in (1, 2)]
     routes = {"/radio/Rock": ("text/html", genre_page(
-        [(title, link) for (title, _, _), link in zip(stations, links)]))}
+        [(title, link) for (title, _, _), link in zip(stations, links)], "cp1251"))}
     for n, (title, mount, _) in enumerate(stations, 1):
         routes[f"/playlist{n}.pls"] = ("audio/x-scpls", playlist(
             f"http://127.0.0.1:{ICECAST_PORT}{mount}", title))

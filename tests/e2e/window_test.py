@@ -51,8 +51,11 @@ def start_and_check_window(session, args, label, files):
                    SETTLE_TIMEOUT)
     wait_for_value(f"the client size ({label})", lambda: session.client_size(window),
                    CLIENT_SIZE, SETTLE_TIMEOUT)
-    wait_for_value(f"the size hints ({label})", lambda: session.size_hints(window),
-                   {"minimum": MIN_SIZE, "maximum": MAX_SIZE}, SETTLE_TIMEOUT)
+    # Wine keeps a resizable window's bounds to itself (its own sizing loop enforces them, as
+    # the Win32 window tests show with a real drag) and gives X no size hints.
+    if session.wine_prefix is None:
+        wait_for_value(f"the size hints ({label})", lambda: session.size_hints(window),
+                       {"minimum": MIN_SIZE, "maximum": MAX_SIZE}, SETTLE_TIMEOUT)
     wait_for_value(f"whether the window offers maximising ({label})",
                    lambda: offers_maximise(session.motif_hints(window)), False, SETTLE_TIMEOUT)
     return player, window
