@@ -35,9 +35,11 @@ struct OutputDevice {
   // Changed only while the current opening is locked, or while there is none.
   std::array<PlaybackChannel*, MaxChannels> mixed{};
   std::array<RingSample, MixChunkSamples> chunk{};   // the callback's scratch
+  std::thread closer;                                // closing the opening before, if any
 };
 
-OutputDevice output;
+// Never destroyed: the process may end while the device thread or a close still runs.
+OutputDevice& output = *new OutputDevice;
 
 void MixChannel(PlaybackChannel& channel, float* target, size_t count) {
   if (channel.waitingForData) {
@@ -108,14 +110,21 @@ bool NothingMixed() {
 }
 
 // SDL's close waits for the device thread to finish its wait for the sound server, up to a
-// buffer on a real output and seconds on an idle null sink, so it runs on a thread of its own.
-// Nothing waits for it: the opening is already out of the mixer, and the process may end first.
-void CloseDeviceLater(SDL_AudioDeviceID id) {
+// buffer on a real output and seconds on an idle null sink, so it runs on a thread of its own
+// while the control thread goes on; the opening is already out of the mixer. SDL is not made
+// to open and close at the same time, so the next opening or close waits for this one.
+void FinishClosing() {
+  if (output.closer.joinable()) output.closer.join();
+}
+
+void CloseDeviceLater() {
+  FinishClosing();
   try {
-    std::thread(SDL_CloseAudioDevice, id).detach();
+    output.closer = std::thread(SDL_CloseAudioDevice, output.id);
   } catch (const std::system_error&) {
-    SDL_CloseAudioDevice(id);
+    SDL_CloseAudioDevice(output.id);
   }
+  output.id = 0;
 }
 
 }  // namespace
@@ -154,8 +163,7 @@ bool OpenOutputDevice(int device, uint32_t rate, std::string& failure) {
   output.runsIdle = DriverRunsIdle();
   if (!output.runsIdle) {
     output.mixing.store(0, std::memory_order_release);
-    CloseDeviceLater(output.id);
-    output.id = 0;
+    CloseDeviceLater();
   }
   output.ready = true;
   output.rate = static_cast<int>(rate);
@@ -174,6 +182,7 @@ bool StartChannel(PlaybackChannel& channel) {
   SkipRingSilence(channel.ring, static_cast<size_t>(SilentLeadSeconds * output.rate) * OutputChannels, OutputChannels);
   if (output.id == 0) {
     // Closed, so no callback runs: the channel goes in first and is in the very first buffer.
+    FinishClosing();
     *slot = &channel;
     if (!StartDevice(nullptr)) {
       *slot = nullptr;
@@ -196,8 +205,5 @@ void StopChannel(PlaybackChannel& channel) {
   if (closing) output.mixing.store(0, std::memory_order_release);
   SDL_UnlockAudioDevice(output.id);
   channel.started = false;
-  if (closing) {
-    CloseDeviceLater(output.id);
-    output.id = 0;
-  }
+  if (closing) CloseDeviceLater();
 }

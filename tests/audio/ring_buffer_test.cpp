@@ -71,7 +71,9 @@ TEST(RingBuffer, SkipsLeadingSilenceInWholeFramesUpToItsLimit) {
     std::vector<RingSample> scratch(5);
     WriteRingBuffer(ring, Counting(1, 5).data(), 5);
     ReadRingBuffer(ring, scratch.data(), 5);
-    ASSERT_EQ(WriteRingBuffer(ring, c.waiting.data(), c.waiting.size()), c.waiting.size()) << c.name;
+    if (!c.waiting.empty()) {
+      ASSERT_EQ(WriteRingBuffer(ring, c.waiting.data(), c.waiting.size()), c.waiting.size()) << c.name;
+    }
     EXPECT_EQ(SkipRingSilence(ring, c.limit, 2), c.skipped) << c.name;
     std::vector<RingSample> rest(8);
     rest.resize(ReadRingBuffer(ring, rest.data(), rest.size()));

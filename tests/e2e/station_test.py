@@ -7,7 +7,7 @@ plays and none before, and the close box ends the player while it plays."""
 import os
 
 from fixture_site import FixtureSite, genre_page, playlist
-from harness import check, run_test, wait_for_value
+from harness import check, run_test, wait_for_value, wait_until
 from player_views import (LOAD_TIMEOUT, SLIDER, close_and_expect_exit, double_click_row,
                           station_bands, wait_for_genre_rows, wait_for_station_rows)
 from sound_fixtures import (ICECAST_PORT, Recording, playback_streams, start_icecast,
@@ -18,6 +18,7 @@ FIRST = ("Tone Radio One", "/tone1.mp3", 440)
 SECOND = ("Tone Radio Two", "/tone2.mp3", 880)
 SOUND_TIMEOUT = 15        # seconds from a double-click to a steady tone
 CLOSE_LIMIT = 2.0
+IDLE_STREAM_TIMEOUT = 5   # seconds for the start-up's output stream to leave the sound server
 
 
 def site_routes():
@@ -56,9 +57,10 @@ def body(session, args):
         stations = wait_for_station_rows(session, window, 2, "stations.png", genre_view)
         rows = station_bands(stations)
         # A stream held open while nothing plays fills the server's buffer with silence that
-        # would then play ahead of the first station.
-        check(playback_streams(pulse_server) == 0,
-              "the player holds a stream on the sound server before any station plays")
+        # would then play ahead of the first station. The one that found the output at start
+        # is closed in the background, which takes the server up to a couple of seconds.
+        wait_until("no stream of the player's on the sound server before any station plays",
+                   lambda: playback_streams(pulse_server) == 0, IDLE_STREAM_TIMEOUT)
 
         # The first station, at the start volume 0.5.
         title, _, tone = FIRST
