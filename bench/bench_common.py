@@ -5,8 +5,10 @@ import array
 import os
 import platform
 import signal
+import socket
 import subprocess
 import sys
+import threading
 import time
 
 
@@ -92,3 +94,90 @@ def run_in_session(name, body, args):
         session.close(keep_temp=failure is not None)
     if failure:
         fail(f"{failure} (logs kept in {session.temp})")
+
+
+class StampingRelay:
+    """A loopback TCP relay in front of a server that notes, per connection, when it was
+    accepted, when the server's first byte came, when the server's first byte after its
+    response head came (the first byte of the body) and when the server closed. Bytes pass
+    through unchanged with TCP_NODELAY both ways, so the relay adds well under a millisecond."""
+
+    def __init__(self, listen_port, target_port):
+        self.target_port = target_port
+        self.listener = socket.create_server(("127.0.0.1", listen_port))
+        self.listener.settimeout(0.2)
+        self.lock = threading.Lock()
+        self.connections = []    # dicts: accepted, head, body, closed (monotonic s), in order
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._accept_loop, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+        self.listener.close()
+
+    def since(self, moment):
+        """The connections accepted at or after moment, oldest first."""
+        with self.lock:
+            return [dict(c) for c in self.connections if c["accepted"] >= moment]
+
+    def _accept_loop(self):
+        while not self.stopping.is_set():
+            try:
+                client, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            stamps = {"accepted": time.monotonic(), "head": None, "body": None, "closed": None}
+            with self.lock:
+                self.connections.append(stamps)
+            threading.Thread(target=self._relay, args=(client, stamps), daemon=True).start()
+
+    def _relay(self, client, stamps):
+        try:
+            server = socket.create_connection(("127.0.0.1", self.target_port), timeout=5)
+        except OSError:
+            client.close()
+            return
+        for end in (client, server):
+            end.settimeout(None)
+            end.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        threading.Thread(target=self._pass, args=(client, server), daemon=True).start()
+        head = b""
+        try:
+            while not self.stopping.is_set():
+                piece = server.recv(65536)
+                if not piece:
+                    break
+                now = time.monotonic()
+                with self.lock:
+                    if stamps["head"] is None:
+                        stamps["head"] = now
+                    if stamps["body"] is None:
+                        head += piece
+                        end = head.find(b"\r\n\r\n")
+                        if 0 <= end and end + 4 < len(head):
+                            stamps["body"] = now
+                client.sendall(piece)
+        except OSError:
+            pass
+        with self.lock:
+            stamps["closed"] = time.monotonic()
+        for end in (client, server):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            end.close()
+
+    @staticmethod
+    def _pass(source, target):
+        try:
+            while True:
+                piece = source.recv(65536)
+                if not piece:
+                    break
+                target.sendall(piece)
+            target.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass

@@ -3,22 +3,26 @@
 
 In a private network with a loopback directory site, a real icecast2 server streaming two sine
 tones and a PulseAudio null sink of its own, it measures in alternated runs:
-  - first sound: from the station double-click (xdotool) to the first audible sample of the
-    station's tone on the sink, against mpv from its launch on the same playlist URL;
-  - the switch: from a second station's double-click, while the first plays, to the first
-    sample of the second tone, against mpv launched on the second playlist;
-  - CPU time and peak memory (VmHWM) of the player process over a stretch of playback, against
-    mpv over the same stretch.
+  - first sound: from the station double-click, sent by XTest from here, to the first audible
+    sample of the station's tone on the sink; against mpv running idle and told over its IPC
+    socket to load the same playlist, and mpv launched on it;
+  - the switch: from a second station's double-click (or loadfile), while the first plays, to
+    the first sample of the second tone; the launched mpv starts on the second playlist;
+  - where that time goes: relays in front of the playlist site and icecast note when the
+    playlist was asked for and done, when the stream connected, its response head and its first
+    byte of audio; the sound server tells when the player's output stream appeared;
+  - CPU time, peak memory (VmHWM) and gaps in the tone over a stretch of playback, against the
+    running mpv over the same stretch.
 Times are taken by sample position in the recording, so the recorder's delivery jitter drops
-out. Prints medians, the server's own floors measured in the same run, and the ratios.
-
-With --windows-binary the Windows build of the player, under Wine, takes part in the same runs
-as a third contender (Wine is not Windows: its figures say what Wine costs as well).
+out. Prints medians, the time beyond each connection's own first byte of audio, and the ratios.
 
 usage: player_station_switch.py --binary build/app/efirator [--data data] [--runs N]
-                                [--play-seconds S] [--windows-binary build-windows/app/efirator.exe]
+                                [--play-seconds S]
 """
 import argparse
+import array
+import ctypes
+import json
 import math
 import operator
 import os
@@ -33,14 +37,17 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
 
-from bench_common import FrameClock, fail, read_chunks, run_in_session  # noqa: E402
+from bench_common import (FrameClock, StampingRelay, fail, read_chunks,  # noqa: E402
+                          run_in_session)
 from fixture_site import FixtureSite, genre_page, playlist  # noqa: E402
 from harness import TestFailure, run_in_private_net, stop_process, wait_until  # noqa: E402
 from player_views import (double_click_row, station_bands, text_start,  # noqa: E402
                           wait_for_genre_rows, wait_for_station_rows)
 from sound_fixtures import ICECAST_PORT, RATE, SINK, start_icecast, start_pulse  # noqa: E402
 
-PLAYLIST_PORT = 8001
+PLAYLIST_PORT = 8001      # the relay the playlist links name
+SITE_PLAYLIST_PORT = 8002  # the site behind it
+STREAM_PORT = 8100        # the relay the playlists name, in front of icecast
 GENRE = b"Rock"
 # Tones on exact bins of a 10 ms chunk (4 and 10 cycles), so each one's level in a chunk is
 # untouched by the other.
@@ -110,6 +117,15 @@ class ToneRecorder:
                     return self.clock.time_of(chunk * CHUNK_FRAMES)
         return None
 
+    def gaps(self, frequency, from_time, to_time):
+        """Runs of chunks between the two times in which the tone is not audible."""
+        index = self.frequencies.index(frequency)
+        with self.lock:
+            first = max(0, math.ceil((from_time - self.clock.start) * RATE / CHUNK_FRAMES))
+            last = min(len(self.levels), int((to_time - self.clock.start) * RATE / CHUNK_FRAMES))
+            quiet = [self.levels[chunk][index] <= AUDIBLE for chunk in range(first, last)]
+        return sum(1 for n, q in enumerate(quiet) if q and (n == 0 or not quiet[n - 1]))
+
     def wait_for_onset(self, frequency, after_chunk, what):
         return wait_until(what, lambda: self.onset_time(frequency, after_chunk), SOUND_TIMEOUT)
 
@@ -124,7 +140,7 @@ def site_routes():
         [(title, link) for (title, _, _), link in zip(STATIONS, links)]))}
     for n, (title, mount, _) in enumerate(STATIONS, 1):
         routes[f"/playlist{n}.pls"] = ("audio/x-scpls", playlist(
-            f"http://127.0.0.1:{ICECAST_PORT}{mount}", title))
+            f"http://127.0.0.1:{STREAM_PORT}{mount}", title))
     return routes, links
 
 
@@ -145,14 +161,104 @@ def first_byte_seconds(mount):
     return time.monotonic() - start
 
 
+class XTestPointer:
+    """Button presses sent from this process through the XTest extension, so the clock can start
+    just before the first one goes out rather than when a tool returns."""
+
+    def __init__(self, display):
+        self.xlib = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.xlib.XOpenDisplay.restype = ctypes.c_void_p
+        self.xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xlib.XFlush.argtypes = [ctypes.c_void_p]
+        self.xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.connection = self.xlib.XOpenDisplay(display.encode())
+        self.click_seconds = []   # per double-click: first press to the server holding all four
+        self.ipc_seconds = []     # per loadfile: the write to mpv's socket
+        if not self.connection:
+            raise TestFailure(f"cannot open display {display} for XTest")
+
+    def double_click(self):
+        """Left button down, up, down, up, 1 ms apart, at the pointer. Returns when the first press
+        was written and how long until the server had all four."""
+        sent = time.monotonic()
+        for press in (1, 0, 1, 0):
+            self.xtst.XTestFakeButtonEvent(self.connection, 1, press, 0)
+            self.xlib.XFlush(self.connection)
+            if press == 1:
+                time.sleep(0.001)
+        self.xlib.XSync(self.connection, 0)
+        return sent, time.monotonic() - sent
+
+    def close(self):
+        self.xlib.XCloseDisplay(self.connection)
+
+
+class SinkInputWatcher:
+    """The sound server's word on every new playback stream (sink input): when a player opened
+    its output."""
+
+    def __init__(self, session, server):
+        self.process = subprocess.Popen(["stdbuf", "-oL", "pactl", "-s", server, "subscribe"],
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
+        session.processes.append(self.process)
+        self.lock = threading.Lock()
+        self.opened = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            if "'new' on sink-input" in line:
+                with self.lock:
+                    self.opened.append(time.monotonic())
+
+    def first_since(self, moment):
+        with self.lock:
+            return next((t for t in self.opened if t >= moment), None)
+
+
+class Stamps:
+    """The relays' and the sound server's notes for one start, from the moment its input was sent."""
+
+    def __init__(self, relays, watcher):
+        self.relays = relays
+        self.watcher = watcher
+
+    def take(self, sent, heard):
+        """Each stage's seconds (None where it was not seen) and the time beyond the first byte."""
+        playlist_relay, stream_relay = self.relays
+        playlist = next(iter(playlist_relay.since(sent)), None)
+        stream = next(iter(stream_relay.since(sent)), None)
+        if not playlist or not stream or stream["body"] is None:
+            raise TestFailure("the relays saw no playlist download or no stream with audio")
+        output = self.watcher.first_since(sent)
+        if output is not None and output > heard:
+            output = None
+        marks = [sent, playlist["accepted"], playlist["closed"], stream["accepted"],
+                 stream["head"], stream["body"], output, heard]
+        stages = [b - a if a is not None and b is not None else None
+                  for a, b in zip(marks, marks[1:])]
+        if output is None:  # no stream of its own opened: decode and hand-over in one
+            stages[5] = heard - stream["body"]
+        return {"total": heard - sent, "beyond": heard - stream["body"], "stages": stages}
+
+
+STAGES = ("to playlist request", "playlist download", "to stream connect", "response head",
+          "first audio byte", "decode, hand-over", "to heard")
+
+
 class Player:
     """One run of the shipped player: started in a fresh folder, the genre loaded, its two
     station rows found."""
 
-    def __init__(self, session, binary, args, run):
+    def __init__(self, session, args, run):
         self.session = session
         runtime = session.make_runtime_folder(args.data, name=f"runtime-{run}")
-        self.process = session.start_player(binary, runtime)
+        self.process = session.start_player(args.binary, runtime)
         self.window = session.find_window(self.process)
         with open(os.path.join(args.data, "стили.txt"), "rb") as f:
             genres = f.read().splitlines()
@@ -163,16 +269,42 @@ class Player:
                                               f"stations-{run}.png", genre_view)
         self.rows = station_bands(self.stations)
 
-    def double_click_station(self, row):
-        """Points at the row, then double-clicks; the time the double-click has been sent."""
+    def double_click_station(self, pointer, row):
+        """Points at the row, then double-clicks; when the first press went out."""
         top, bottom = self.rows[row]
         x, y = text_start(self.stations, self.rows[row]) + 3, (top + bottom) // 2
         self.session.x_command(["xdotool", "mousemove", "--window", str(self.window),
                                 str(x), str(y)])
-        self.session.x_command(["xdotool", "click", "--repeat", "2", "--delay", "60", "1"])
-        return time.monotonic()
+        sent, took = pointer.double_click()
+        pointer.click_seconds.append(took)
+        return sent
 
     def end(self):
+        stop_process(self.process)
+
+
+class RunningMpv:
+    """mpv idle with an IPC socket, as a player that is already running."""
+
+    def __init__(self, session, run):
+        path = session.path(f"mpv-{run}.socket")
+        self.process = session.spawn(["mpv", "--idle=yes", f"--input-ipc-server={path}",
+                                      "--no-video", "--no-terminal"], f"mpv-running-{run}",
+                                     env=session.player_env)
+        wait_until("mpv's IPC socket", lambda: os.path.exists(path), 10)
+        self.socket = socket.socket(socket.AF_UNIX)
+        wait_until("mpv's IPC socket to accept", lambda: self.socket.connect_ex(path) == 0, 10)
+
+    def load(self, link, pointer):
+        """Sends loadfile; when it was sent."""
+        command = json.dumps({"command": ["loadfile", link]}).encode() + b"\n"
+        sent = time.monotonic()
+        self.socket.sendall(command)
+        pointer.ipc_seconds.append(time.monotonic() - sent)
+        return sent
+
+    def end(self):
+        self.socket.close()
         stop_process(self.process)
 
 
@@ -181,32 +313,82 @@ def start_mpv(session, link):
                          env=session.player_env)
 
 
-def player_times(session, binary, args, recorder, run):
-    """(double-click to first sound, switch to the second station's first sound)."""
-    player = Player(session, binary, args, run)
-    try:
+def onset(recorder, stamps, frequency, start, what):
+    """Waits for the tone after start(), which sends the input and returns when it was sent."""
+    if frequency == STATIONS[0][2]:
         wait_for_silence(recorder)
+    chunk = recorder.now_chunk()
+    sent = start()
+    heard = recorder.wait_for_onset(frequency, chunk, what)
+    return stamps.take(sent, heard)
+
+
+def chain_floor(session, server, recorder, watcher):
+    """What the sound server and the recorder themselves add: a tone written at once to a fresh
+    pacat stream, from the write to when it is heard."""
+    frequency = STATIONS[0][2]
+    tone = array.array("h", (int(16000 * math.sin(2 * math.pi * frequency * n / RATE))
+                             for n in range(RATE // 2) for _ in (0, 1)))
+    wait_for_silence(recorder)
+    started = time.monotonic()
+    pacat = subprocess.Popen(["pacat", "-s", server, f"--device={SINK}", "--format=s16le",
+                              f"--rate={RATE}", "--channels=2", "--latency-msec=10", "--raw"],
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    session.processes.append(pacat)
+    try:
+        wait_until("pacat's stream", lambda: watcher.first_since(started), 10)
         chunk = recorder.now_chunk()
-        clicked = player.double_click_station(0)
-        first = recorder.wait_for_onset(STATIONS[0][2], chunk, "the player's first tone") - clicked
+        written = time.monotonic()
+        pacat.stdin.write(tone.tobytes())
+        pacat.stdin.flush()
+        heard = recorder.wait_for_onset(frequency, chunk, "pacat's tone")
+    finally:
+        pacat.stdin.close()
+        stop_process(pacat)
+    return heard - written
+
+
+def efirator_times(session, args, recorder, stamps, pointer, run):
+    player = Player(session, args, run)
+    try:
+        first = onset(recorder, stamps, STATIONS[0][2],
+                      lambda: player.double_click_station(pointer, 0), "the player's first tone")
         time.sleep(SETTLE)
-        chunk = recorder.now_chunk()
-        clicked = player.double_click_station(1)
-        switch = recorder.wait_for_onset(STATIONS[1][2], chunk, "the player's second tone") - clicked
+        switch = onset(recorder, stamps, STATIONS[1][2],
+                       lambda: player.double_click_station(pointer, 1), "the player's second tone")
     finally:
         player.end()
     return first, switch
 
 
-def mpv_time(session, recorder, link, frequency):
-    wait_for_silence(recorder)
-    chunk = recorder.now_chunk()
-    launched = time.monotonic()
-    mpv = start_mpv(session, link)
+def running_mpv_times(session, recorder, stamps, pointer, links, run):
+    mpv = RunningMpv(session, run)
     try:
-        return recorder.wait_for_onset(frequency, chunk, "mpv's tone") - launched
+        first = onset(recorder, stamps, STATIONS[0][2], lambda: mpv.load(links[0], pointer),
+                      "the running mpv's first tone")
+        time.sleep(SETTLE)
+        switch = onset(recorder, stamps, STATIONS[1][2], lambda: mpv.load(links[1], pointer),
+                       "the running mpv's second tone")
     finally:
-        stop_process(mpv)
+        mpv.end()
+    return first, switch
+
+
+def launched_mpv_times(session, recorder, stamps, links):
+    """The launched mpv starts from silence on each playlist."""
+    results = []
+    for link, (_, _, tone) in zip(links, STATIONS):
+        wait_for_silence(recorder)
+        chunk = recorder.now_chunk()
+        sent = time.monotonic()
+        mpv = start_mpv(session, link)
+        try:
+            heard = recorder.wait_for_onset(tone, chunk, "the launched mpv's tone")
+        finally:
+            stop_process(mpv)
+        results.append(stamps.take(sent, heard))
+    return tuple(results)
 
 
 def cpu_seconds(pid):
@@ -223,115 +405,158 @@ def peak_megabytes(pid):
     raise TestFailure(f"no VmHWM in /proc/{pid}/status")
 
 
-def playback_cost(process, seconds):
-    """CPU seconds and peak resident megabytes of a process that plays, over the next seconds."""
+def playback_cost(recorder, process, seconds):
+    """CPU seconds, peak resident megabytes and gaps in the first tone of a process that plays,
+    over the next seconds."""
     before = cpu_seconds(process.pid)
+    start = time.monotonic()
     time.sleep(seconds)
     if process.poll() is not None:
         raise TestFailure(f"a player ended during playback ({process.returncode})")
-    return cpu_seconds(process.pid) - before, peak_megabytes(process.pid)
+    cost = cpu_seconds(process.pid) - before, peak_megabytes(process.pid)
+    time.sleep(0.2)  # the recording catches up with the stretch's end
+    return cost + (recorder.gaps(STATIONS[0][2], start, start + seconds),)
 
 
-def player_cost(session, binary, args, recorder, run, seconds):
-    player = Player(session, binary, args, f"cost-{run}")
+def efirator_cost(session, args, recorder, pointer, run, seconds):
+    player = Player(session, args, f"cost-{run}")
     try:
         wait_for_silence(recorder)
         chunk = recorder.now_chunk()
-        player.double_click_station(0)
+        player.double_click_station(pointer, 0)
         recorder.wait_for_onset(STATIONS[0][2], chunk, "the player's tone")
-        return playback_cost(player.process, seconds)
+        return playback_cost(recorder, player.process, seconds)
     finally:
         player.end()
 
 
-def mpv_cost(session, recorder, link, seconds):
-    wait_for_silence(recorder)
-    chunk = recorder.now_chunk()
-    mpv = start_mpv(session, link)
+def mpv_cost(session, recorder, pointer, links, run, seconds):
+    mpv = RunningMpv(session, f"cost-{run}")
     try:
+        wait_for_silence(recorder)
+        chunk = recorder.now_chunk()
+        mpv.load(links[0], pointer)
         recorder.wait_for_onset(STATIONS[0][2], chunk, "mpv's tone")
-        return playback_cost(mpv, seconds)
+        return playback_cost(recorder, mpv.process, seconds)
     finally:
-        stop_process(mpv)
+        mpv.end()
 
 
 def alternated(run, steps):
     return steps if run % 2 == 0 else list(reversed(steps))
 
 
-def report(args, floors, times, costs):
+PEERS = ("efirator", "mpv running", "mpv launched")
+
+
+def report(args, floors, chain, pointer, times, costs):
     median = statistics.median
     print(f"player: {args.binary}; {args.runs} alternated runs each; playback stretch "
-          f"{args.play_seconds:g} s")
-    print(f"server floor: icecast's first byte of audio {median(floors):.3f} s after connecting")
-    print(f"{'':<13}{'first sound s':>12}{'switch s':>10}{'CPU % of a core':>18}{'peak MB':>10}")
+          f"{args.play_seconds:g} s; load average {os.getloadavg()[0]:.1f} at the end, "
+          f"{os.cpu_count()} cores")
+    print(f"server floor: icecast's first byte of audio {median(floors):.3f} s after a plain request")
+    print(f"measuring chain: a tone written at once to a fresh pacat stream is heard "
+          f"{median(chain) * 1000:.0f} ms after the write (from {min(chain) * 1000:.0f} to "
+          f"{max(chain) * 1000:.0f}), the floor of 'to heard'")
+    print(f"input sent: XTest double-click {median(pointer.click_seconds) * 1000:.1f} ms from the "
+          f"first press to the server holding all four, mpv's loadfile written in "
+          f"{median(pointer.ipc_seconds) * 1000:.2f} ms; clocks start before either")
+    # The recorder's clock runs ahead of the sound server by the chain's floor; beyond the byte
+    # is also given with it taken out, which is what the goal is judged on.
+    floor = median(chain)
+    print(f"{'':<14}{'first sound s':>15}{'switch s':>10}{'beyond byte s':>15}{'switch beyond s':>17}"
+          f"{'less chain floor s':>20}")
     summary = {}
-    for name in times:
-        first = median(t for t, _ in times[name])
-        switch = median(s for _, s in times[name])
-        cpu = median(c for c, _ in costs[name]) / args.play_seconds * 100
-        memory = median(m for _, m in costs[name])
-        summary[name] = (first, switch, cpu, memory)
-        print(f"{name:<13}{first:>12.3f}{switch:>10.3f}{cpu:>18.2f}{memory:>10.1f}")
-    floor = median(floors)
-    theirs = summary["mpv"]
-    targets = (0.5, 0.5, 0.6, 1.0)
-    names = ("double-click to sound", "switch", "CPU", "peak memory")
-    for player in (name for name in summary if name != "mpv"):
-        ours = summary[player]
-        print(f"beyond the server floor: first sound {player} {ours[0] - floor:.3f} s, mpv "
-              f"{theirs[0] - floor:.3f} s; switch {player} {ours[1] - floor:.3f} s, mpv "
-              f"{theirs[1] - floor:.3f} s")
-        ratios = [a / b for a, b in zip(ours, theirs)]
-        # The targets are the Linux build's; Wine is not Windows, so its ratios have none.
-        print(f"{player} / mpv: " + ", ".join(
-            f"{name} {ratio:.2f} x" + (f" (target {target:g} x{'' if ratio <= target else ', missed'})"
-                                       if player == "efirator" else "")
-            for name, ratio, target in zip(names, ratios, targets)))
+    for name in PEERS:
+        figures = [median(t[part][key] for t in times[name])
+                   for key in ("total", "beyond") for part in (0, 1)]
+        figures += [figures[2] - floor, figures[3] - floor]
+        summary[name] = figures
+        print(f"{name:<14}{figures[0]:>15.3f}{figures[1]:>10.3f}{figures[2]:>15.3f}{figures[3]:>17.3f}"
+              f"{figures[4]:>10.3f} / {figures[5]:.3f}")
+    print("where the time goes, ms (medians of each stage; first sound / switch):")
+    print(f"{'':<14}" + "".join(f"{stage:>21}" for stage in STAGES))
+    for name in PEERS:
+        cells = []
+        for stage in range(len(STAGES)):
+            pair = []
+            for part in (0, 1):
+                seen = [t[part]["stages"][stage] for t in times[name]
+                        if t[part]["stages"][stage] is not None]
+                pair.append(f"{median(seen) * 1000:.0f}" if seen else "-")
+            cells.append(" / ".join(pair))
+        print(f"{name:<14}" + "".join(f"{cell:>21}" for cell in cells))
+    print(f"{'':<14}{'CPU % of a core':>18}{'peak MB':>10}{'gaps':>6}")
+    for name in ("efirator", "mpv running"):
+        cpu = median(c for c, _, _ in costs[name]) / args.play_seconds * 100
+        memory = median(m for _, m, _ in costs[name])
+        gaps = max(g for _, _, g in costs[name])
+        summary[name] += [cpu, memory]
+        print(f"{name:<14}{cpu:>18.2f}{memory:>10.1f}{gaps:>6}")
+    ours = summary["efirator"]
+    for peer in ("mpv running", "mpv launched"):
+        theirs = summary[peer]
+        names = ("first sound", "switch", "beyond the byte less the floor, first sound", "switch")
+        line = ", ".join(f"{n} {ours[k] / theirs[k]:.2f} x" for n, k in zip(names, (0, 1, 4, 5)))
+        if peer == "mpv running":
+            line += f", CPU {ours[6] / theirs[6]:.2f} x, peak memory {ours[7] / theirs[7]:.2f} x"
+        print(f"efirator / {peer}: {line}")
+    beyond = summary["mpv running"]
+    print("goal: within 0.040 s of the first audio byte and at most 0.5 x the running mpv's time "
+          "beyond it (chain floor taken out): " + "; ".join(
+              f"{n} {ours[k]:.3f} s, {ours[k] / beyond[k]:.2f} x "
+              f"({'met' if ours[k] <= 0.040 and ours[k] <= 0.5 * beyond[k] else 'missed'})"
+              for n, k in (("first sound", 4), ("switch", 5))))
 
 
 def body(session, args):
     routes, links = site_routes()
-    site = FixtureSite(routes, session.path("requests"), ports=(80, PLAYLIST_PORT))
+    site = FixtureSite(routes, session.path("requests"), ports=(80, SITE_PLAYLIST_PORT))
+    relays = (StampingRelay(PLAYLIST_PORT, SITE_PLAYLIST_PORT),
+              StampingRelay(STREAM_PORT, ICECAST_PORT))
     try:
         session.start_display()
-        if args.windows_binary:
-            session.wine_prefix = session.path("wine-prefix")
         start_icecast(session, [(mount, tone) for _, mount, tone in STATIONS])
         time.sleep(BURST_FILL)
         pulse_server = start_pulse(session)
         session.prepare_player_env(pulse_server)
         recorder = ToneRecorder(session, pulse_server, [tone for _, _, tone in STATIONS])
+        stamps = Stamps(relays, SinkInputWatcher(session, pulse_server))
+        pointer = XTestPointer(session.display)
         wait_until("the recorder starting", lambda: recorder.now_chunk() > 100, 10)
 
-        floors = []
-        players = {"efirator": args.binary}
-        if args.windows_binary:
-            players["efirator.exe"] = args.windows_binary
-        names = [*players, "mpv"]
-        times = {name: [] for name in names}
+        floors, chain = [], []
+        times = {name: [] for name in PEERS}
         for run in range(args.runs):
             floors.append(first_byte_seconds(STATIONS[0][1]))
-            for name in alternated(run, names):
-                if name in players:
-                    times[name].append(player_times(session, players[name], args, recorder, f"{name}-{run}"))
+            chain.append(chain_floor(session, pulse_server, recorder, stamps.watcher))
+            for name in alternated(run, list(PEERS)):
+                if name == "efirator":
+                    result = efirator_times(session, args, recorder, stamps, pointer, run)
+                elif name == "mpv running":
+                    result = running_mpv_times(session, recorder, stamps, pointer, links, run)
                 else:
-                    times[name].append(tuple(mpv_time(session, recorder, link, tone)
-                                             for link, (_, _, tone) in zip(links, STATIONS)))
-                print(f"run {run + 1} {name}: first sound {times[name][-1][0]:.3f} s, "
-                      f"switch {times[name][-1][1]:.3f} s", flush=True)
-        costs = {name: [] for name in names}
+                    result = launched_mpv_times(session, recorder, stamps, links)
+                times[name].append(result)
+                print(f"run {run + 1} {name}: first sound {result[0]['total']:.3f} s "
+                      f"({result[0]['beyond']:.3f} beyond the byte), switch {result[1]['total']:.3f} s "
+                      f"({result[1]['beyond']:.3f})", flush=True)
+        costs = {"efirator": [], "mpv running": []}
         for run in range(args.runs):
-            for name in alternated(run, names):
-                if name in players:
-                    costs[name].append(player_cost(session, players[name], args, recorder, f"{name}-{run}",
-                                                   args.play_seconds))
+            for name in alternated(run, list(costs)):
+                if name == "efirator":
+                    costs[name].append(efirator_cost(session, args, recorder, pointer, run,
+                                                     args.play_seconds))
                 else:
-                    costs[name].append(mpv_cost(session, recorder, links[0], args.play_seconds))
+                    costs[name].append(mpv_cost(session, recorder, pointer, links, run,
+                                                args.play_seconds))
                 print(f"run {run + 1} {name}: CPU {costs[name][-1][0]:.2f} s, "
-                      f"peak {costs[name][-1][1]:.1f} MB", flush=True)
-        report(args, floors, times, costs)
+                      f"peak {costs[name][-1][1]:.1f} MB, gaps {costs[name][-1][2]}", flush=True)
+        report(args, floors, chain, pointer, times, costs)
+        pointer.close()
     finally:
+        for relay in relays:
+            relay.stop()
         site.stop()
 
 
@@ -341,11 +566,8 @@ def main():
     parser.add_argument("--data", default=os.path.join(SOURCE_ROOT, "data"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--play-seconds", type=float, default=60)
-    parser.add_argument("--windows-binary", help="the Windows build's efirator.exe, run under Wine")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
-    if args.windows_binary:
-        args.windows_binary = os.path.abspath(args.windows_binary)
     if not os.access(args.binary, os.X_OK):
         fail(f"{args.binary} is not an executable: build the efirator target first")
     if not os.environ.get("IN_PRIVATE_NET"):

@@ -22,18 +22,21 @@ struct PlaybackChannel {
   bool started = false;           // control thread only: in the mixer
 };
 
-// Opens the device (-1 the system default, n >= 1 the n-th output) at rate Hz and starts the
-// mixer. False, with the reason in failure, when there is no such device or it is already open.
+// Opens the device (-1 the system default, n >= 1 the n-th output) at rate Hz to see that it
+// plays. False, with the reason in failure, when there is no such device or it is already open.
+// On a sound server the device then stays closed whenever no channel is in the mixer.
 bool OpenOutputDevice(int device, uint32_t rate, std::string& failure);
 
 // True once OpenOutputDevice succeeded.
 bool OutputDeviceIsOpen();
 
-// The device rate in Hz, 0 while closed.
+// The device rate in Hz, 0 until OpenOutputDevice succeeded.
 int OutputRate();
 
-// Adds the channel to the mixer; false when too many play already.
+// Adds the channel to the mixer, opening the device if it is closed; false when too many play
+// already or the device cannot be opened again.
 bool StartChannel(PlaybackChannel& channel);
 
-// Takes the channel out of the mixer; once this returns the callback no longer touches it.
+// Takes the channel out of the mixer, closing the device after the last one; once this returns
+// the callback no longer touches it.
 void StopChannel(PlaybackChannel& channel);

@@ -48,3 +48,13 @@ size_t ReadRingBuffer(RingBuffer& ring, RingSample* target, size_t count) {
   ring.read.store(read + count, std::memory_order_release);
   return count;
 }
+
+size_t SkipRingSilence(RingBuffer& ring, size_t limit, size_t unit) {
+  size_t read = ring.read.load(std::memory_order_relaxed);
+  size_t fill = std::min(ring.written.load(std::memory_order_acquire) - read, limit);
+  size_t zeros = 0;
+  while (zeros < fill && ring.samples[(read + zeros) % ring.capacity] == 0) ++zeros;
+  zeros -= zeros % unit;
+  ring.read.store(read + zeros, std::memory_order_release);
+  return zeros;
+}

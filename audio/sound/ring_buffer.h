@@ -27,3 +27,7 @@ size_t WriteRingBuffer(RingBuffer& ring, const RingSample* source, size_t count)
 
 // Reader side: copies up to count samples and returns how many there were.
 size_t ReadRingBuffer(RingBuffer& ring, RingSample* target, size_t count);
+
+// Reader side: drops the zero samples at the front, at most limit of them and in whole units of
+// unit samples, and returns how many were dropped.
+size_t SkipRingSilence(RingBuffer& ring, size_t limit, size_t unit);

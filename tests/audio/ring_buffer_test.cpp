@@ -48,4 +48,38 @@ TEST(RingBuffer, OneWriterAndOneReaderOnTheirOwnThreadsLoseNothing) {
   EXPECT_EQ(received, Counting(0, Total));
 }
 
+struct SilenceCase {
+  const char* name;
+  std::vector<RingSample> waiting;
+  size_t limit;
+  size_t skipped;  // in stereo: whole frames only
+};
+
+TEST(RingBuffer, SkipsLeadingSilenceInWholeFramesUpToItsLimit) {
+  const SilenceCase cases[] = {
+      {"silence, then sound", {0, 0, 0, 0, 5, 6}, 100, 4},
+      {"sound at once", {3, 0, 0, 0}, 100, 0},
+      {"sound in the right channel of a frame", {0, 0, 0, 9, 1, 1}, 100, 2},
+      {"only silence so far", {0, 0, 0, 0}, 100, 4},
+      {"more silence than the limit", {0, 0, 0, 0, 0, 0, 7, 7}, 4, 4},
+      {"nothing waiting", {}, 100, 0},
+  };
+  for (const SilenceCase& c : cases) {
+    RingBuffer ring;
+    InitRingBuffer(ring, 8);
+    // Moved on first, so the silence runs across the end of the storage.
+    std::vector<RingSample> scratch(5);
+    WriteRingBuffer(ring, Counting(1, 5).data(), 5);
+    ReadRingBuffer(ring, scratch.data(), 5);
+    if (!c.waiting.empty()) {
+      ASSERT_EQ(WriteRingBuffer(ring, c.waiting.data(), c.waiting.size()), c.waiting.size()) << c.name;
+    }
+    EXPECT_EQ(SkipRingSilence(ring, c.limit, 2), c.skipped) << c.name;
+    std::vector<RingSample> rest(8);
+    rest.resize(ReadRingBuffer(ring, rest.data(), rest.size()));
+    EXPECT_EQ(rest, std::vector<RingSample>(c.waiting.begin() + static_cast<long>(c.skipped), c.waiting.end()))
+        << c.name;
+  }
+}
+
 }  // namespace

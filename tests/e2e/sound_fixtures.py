@@ -113,6 +113,13 @@ def start_pulse(session):
     return server
 
 
+def playback_streams(server):
+    """How many playback streams (sink inputs) the sound server holds."""
+    listed = subprocess.run(["pactl", "-s", server, "list", "short", "sink-inputs"],
+                            capture_output=True, timeout=5, check=True)
+    return len(listed.stdout.splitlines())
+
+
 class Recording:
     """The null sink's monitor, recorded as mono 16-bit samples into a file from now on."""
 

@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
 """Playing stations with the shipped player, in a private network with a loopback directory
 site, a real icecast2 server streaming sine tones and a PulseAudio null sink of the test's own:
-the tone is heard, the title becomes the station's (Latin, then Cyrillic), the slider at 100 doubles the level, a
-second station replaces the first, and the close box ends the player while it plays."""
+the tone is heard, the title becomes the station's (Latin, then Cyrillic), the slider at 100
+doubles the level, a second station replaces the first, the player holds one stream on the sound
+server while it plays and none before, and the close box ends the player while it plays."""
 import os
 
 from fixture_site import FixtureSite, genre_page, playlist
-from harness import check, run_test, wait_for_value
+from harness import check, run_test, wait_for_value, wait_until
 from player_views import (LOAD_TIMEOUT, SLIDER, close_and_expect_exit, double_click_row,
                           station_bands, wait_for_genre_rows, wait_for_station_rows)
-from sound_fixtures import ICECAST_PORT, Recording, start_icecast, start_pulse, wait_for_tone
+from sound_fixtures import (ICECAST_PORT, Recording, playback_streams, start_icecast,
+                            start_pulse, wait_for_tone)
 
 PLAYLIST_PORT = 8001
 FIRST = ("Tone Radio One", "/tone1.mp3", 440)
 SECOND = ("Радио Тон Два", "/tone2.mp3", 880)  # a Cyrillic title, in the page's Windows-1251
 SOUND_TIMEOUT = 15        # seconds from a double-click to a steady tone
 CLOSE_LIMIT = 2.0
+IDLE_STREAM_TIMEOUT = 5   # seconds for the start-up's output stream to leave the sound server
 
 
 def site_routes():
@@ -53,6 +56,11 @@ def body(session, args):
         double_click_row(session, window, genre_view, bands[genres.index(b"Rock")])
         stations = wait_for_station_rows(session, window, 2, "stations.png", genre_view)
         rows = station_bands(stations)
+        # A stream held open while nothing plays fills the server's buffer with silence that
+        # would then play ahead of the first station. The one that found the output at start
+        # is closed in the background, which takes the server up to a couple of seconds.
+        wait_until("no stream of the player's on the sound server before any station plays",
+                   lambda: playback_streams(pulse_server) == 0, IDLE_STREAM_TIMEOUT)
 
         # The first station, at the start volume 0.5.
         title, _, tone = FIRST
@@ -73,6 +81,8 @@ def body(session, args):
                       f"the {tone} Hz tone alone", expected=full)
         wait_for_value("the window title", lambda: session.title(window), title, LOAD_TIMEOUT)
         print(f"{title}: {tone} Hz replaced {FIRST[2]} Hz")
+        check(playback_streams(pulse_server) == 1,
+              f"{playback_streams(pulse_server)} streams on the sound server while one station plays")
 
         check(player.poll() is None, "the player ended while playing")
         close_and_expect_exit(session, window, player, CLOSE_LIMIT, "station")
