@@ -1,0 +1,51 @@
+// The layer's own event queue and NextEvent over the Windows message loop.
+#include "shell/window_events.h"
+
+#include <windows.h>
+
+#include <deque>
+
+#include "shell/win32/window_access.h"
+#include "shell/win32/window_state.h"
+
+namespace {
+
+std::deque<Event>& PendingEvents() {
+  static std::deque<Event> events;
+  return events;
+}
+
+}  // namespace
+
+void QueueEvent(const Event& event) { PendingEvents().push_back(event); }
+
+void QueueWidgetEvent(int widgetId, int type) { QueueEvent(Event{WidgetEvent, widgetId, type}); }
+
+void DropPendingEvents() { PendingEvents().clear(); }
+
+bool TakePendingEvent(Event& out) {
+  std::deque<Event>& events = PendingEvents();
+  if (events.empty()) return false;
+  out = events.front();
+  events.pop_front();
+  return true;
+}
+
+void DispatchWindowMessage(MSG& message) {
+  // Tab and Shift+Tab move the focus through the widgets as in a dialog.
+  HWND window = TheWindow().mainWindow;
+  if (window != nullptr && IsDialogMessageA(window, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+}
+
+Event NextEvent() {
+  Event event;
+  // Input that arrived while a handler ran waits in the thread's message queue, in order;
+  // each message dispatched here may turn into one of our events, and the first one ends the wait.
+  MSG message;
+  while (!TakePendingEvent(event)) {
+    if (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchWindowMessage(message);
+  }
+  return event;
+}

@@ -1,0 +1,239 @@
+// What real mouse and key input raises: on the lists, the slider, the button and the close
+// box, and in which order input is handled that came while the program was busy.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "shell/win32/window_access.h"
+#include "tests/shell/win32/window_test_support.h"
+
+namespace {
+
+using Types = std::vector<int>;
+using Events = std::vector<Event>;
+constexpr int Lists[] = {GenreListView, StationListView};
+
+int Count(const Types& types, int type) { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
+
+class ListInputTest : public WindowTest {
+ protected:
+  // Shows the list with three rows, row 1 selected, and no event pending.
+  void PrepareList(int list) {
+    ShowList(list);
+    ClearRows(list);
+    AppendRows(list, {"a", "b", "c"});
+    SendClick(RowCentre(list, 1));
+    ProcessInput();
+    ASSERT_EQ(SelectedRow(list), 1);
+    TakeEvents();
+  }
+};
+
+// A double-click raises DoubleClick whether or not it hits a row; on a row it leaves that row
+// selected, on empty space no row.
+TEST_F(ListInputTest, ALeftDoubleClickOnARowOrOnEmptySpaceRaisesOneDoubleClick) {
+  struct Case {
+    const char* name;
+    bool onRow;
+    int selectedAfter;
+  };
+  const Case cases[] = {{"on row 2", true, 2}, {"on empty space", false, -1}};
+  for (int list : Lists) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "list " << list << ", " << c.name);
+      PrepareList(list);
+      SendDoubleClick(c.onRow ? RowCentre(list, 2) : EmptySpot(list));
+      ProcessInput();
+      EXPECT_EQ(SelectedRow(list), c.selectedAfter);
+      EXPECT_EQ(Count(TypesFrom(TakeEvents(), list), DoubleClick), 1);
+    }
+  }
+}
+
+TEST_F(ListInputTest, ASingleClickOnlySelectsAndRightClicksRaiseNoDoubleClick) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    SendClick(RowCentre(list, 2));
+    ProcessInput();
+    EXPECT_EQ(SelectedRow(list), 2);
+    Types types = TypesFrom(TakeEvents(), list);
+    EXPECT_EQ(Count(types, Click), 1);
+    EXPECT_EQ(Count(types, DoubleClick), 0);
+    SendDoubleClick(RowCentre(list, 0), true);
+    ProcessInput();
+    types = TypesFrom(TakeEvents(), list);
+    EXPECT_GE(Count(types, RightClick), 1);
+    EXPECT_EQ(Count(types, RightDoubleClick), 1);
+    EXPECT_EQ(Count(types, DoubleClick), 0);
+  }
+}
+
+TEST_F(ListInputTest, EnterOnARowRaisesNothing) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    FocusWidget(list);
+    TakeEvents();
+    SendKey(VK_RETURN);
+    ProcessInput();
+    EXPECT_EQ(TakeEvents(), Events{});
+    EXPECT_EQ(SelectedRow(list), 1);
+  }
+}
+
+// The down arrow proves the key reached the list, which the Enter case relies on.
+TEST_F(ListInputTest, ArrowKeysMoveTheSelection) {
+  for (int list : Lists) {
+    SCOPED_TRACE(list);
+    PrepareList(list);
+    FocusWidget(list);
+    TakeEvents();
+    SendKey(VK_DOWN);
+    ProcessInput();
+    EXPECT_EQ(SelectedRow(list), 2);
+    EXPECT_GE(Count(TypesFrom(TakeEvents(), list), SelectionChange), 1);
+  }
+}
+
+// Each key is one scroll notification, and its release the one that ends it.
+TEST_F(WindowTest, EachKeyOnTheSliderRaisesItsStepAndItsEnd) {
+  struct Case {
+    WORD key;
+    int positionAfter;  // from 50
+  };
+  const Case cases[] = {{VK_RIGHT, 51}, {VK_LEFT, 49}, {VK_DOWN, 51},  {VK_UP, 49},
+                        {VK_NEXT, 70},  {VK_PRIOR, 30}, {VK_HOME, 0}, {VK_END, 100}};
+  FocusWidget(VolumeSlider);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    SetSliderPosition(50);
+    TakeEvents();
+    SendKey(c.key);
+    ProcessInput();
+    EXPECT_EQ(SliderPosition(), c.positionAfter);
+    EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), (Types{SliderStep, SliderRelease}));
+  }
+}
+
+TEST_F(WindowTest, SetSliderPositionMovesTheThumbWithoutAnEvent) {
+  EXPECT_EQ(SliderPosition(), 50);
+  for (int position : {0, 100, 37}) {
+    SetSliderPosition(position);
+    EXPECT_EQ(SliderPosition(), position);
+  }
+  ProcessInput();
+  EXPECT_EQ(TakeEvents(), Events{});
+}
+
+TEST_F(WindowTest, AClickOnTheChannelRaisesAStepAndItsEnd) {
+  HWND slider = WidgetHandle(VolumeSlider);
+  RECT channel{}, thumb{};
+  SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  POINT spot{channel.right - 3, (thumb.top + thumb.bottom) / 2};
+  ASSERT_GT(spot.x, thumb.right);
+  SendClick(OnScreen(slider, spot));
+  ProcessInput();
+  EXPECT_GT(SliderPosition(), 50);
+  Types types = TypesFrom(TakeEvents(), VolumeSlider);
+  ASSERT_FALSE(types.empty());
+  EXPECT_EQ(types.back(), SliderRelease);
+  EXPECT_GE(Count(types, SliderStep), 1);
+}
+
+TEST_F(WindowTest, TheButtonRaisesOneEventPerClickOrSpace) {
+  HWND button = WidgetHandle(ViewToggleButton);
+  RECT area;
+  GetClientRect(button, &area);
+  SendClick(OnScreen(button, POINT{area.right / 2, area.bottom / 2}));
+  ProcessInput();
+  EXPECT_EQ(TakeEvents(), (Events{{WidgetEvent, ViewToggleButton, ButtonClicked}}));
+  FocusWidget(ViewToggleButton);
+  TakeEvents();
+  SendKey(VK_SPACE);
+  ProcessInput();
+  EXPECT_EQ(TakeEvents(), (Events{{WidgetEvent, ViewToggleButton, ButtonClicked}}));
+}
+
+// The close box's centre, found by asking the window what lies along its caption.
+POINT CloseBox() {
+  HWND window = MainWindowHandle();
+  RECT outer, client;
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  POINT clientTop{0, 0};
+  ClientToScreen(window, &clientTop);
+  int captionMiddle = (outer.top + clientTop.y) / 2;
+  for (int x = outer.right - 1; x > outer.left; --x) {
+    LRESULT hit = SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle));
+    if (hit == HTCLOSE) return POINT{x - GetSystemMetrics(SM_CXSIZE) / 4, captionMiddle};
+  }
+  return POINT{-1, -1};
+}
+
+// The close box and Alt+F4 only ask; the window stays.
+TEST_F(WindowTest, TheCloseBoxAndAltF4RaiseCloseRequestOnly) {
+  POINT closeBox = CloseBox();
+  ASSERT_GE(closeBox.x, 0) << "no close box on the caption";
+  SendClick(closeBox);
+  ProcessInput();
+  EXPECT_EQ(TakeEvents(), (Events{{CloseRequest, 0, 0}}));
+  EXPECT_TRUE(IsWindow(MainWindowHandle()));
+  FocusWidget(GenreListView);
+  TakeEvents();
+  SendKey(VK_F4, true);
+  ProcessInput();
+  EXPECT_EQ(TakeEvents(), (Events{{CloseRequest, 0, 0}}));
+  EXPECT_TRUE(IsWindowVisible(MainWindowHandle()));
+}
+
+// Tab moves through the four widgets in id order and wraps. The station
+// list is hidden, so the visible ones are the genre list, the button and the slider.
+TEST_F(WindowTest, TabMovesTheFocusInCreationOrder) {
+  FocusWidget(GenreListView);
+  const int forward[] = {ViewToggleButton, VolumeSlider, GenreListView};
+  for (int expected : forward) {
+    SendKey(VK_TAB);
+    ProcessInput();
+    EXPECT_EQ(GetFocus(), WidgetHandle(expected)) << "after Tab, expected " << expected;
+  }
+}
+
+// Input made while the program does not take messages (as during a download in a handler)
+// waits in the thread's queue and comes out of NextEvent in the order it was made.
+TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
+  AppendRows(GenreListView, {"a", "b", "c"});
+  ProcessInput();
+  TakeEvents();
+  HWND button = WidgetHandle(ViewToggleButton);
+  RECT area;
+  GetClientRect(button, &area);
+  HWND slider = WidgetHandle(VolumeSlider);
+  RECT channel{};
+  SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  POINT closeBox = CloseBox();
+  ASSERT_GE(closeBox.x, 0);
+
+  SendDoubleClick(RowCentre(GenreListView, 2));
+  SendClick(OnScreen(button, POINT{area.right / 2, area.bottom / 2}));
+  SendClick(OnScreen(slider, POINT{channel.right - 3, (channel.top + channel.bottom) / 2}));
+  SendClick(closeBox);
+  Event early;
+  ASSERT_FALSE(TakePendingEvent(early)) << "input was handled before the program asked for it";
+
+  // The widgets in the order their first event came; a widget's further events (the click
+  // before the double-click, the slider's end) are not looked at here.
+  std::vector<int> order;
+  for (Event event = NextEvent(); event.code != CloseRequest; event = NextEvent()) {
+    int widget = event.widgetId;
+    bool acted = (widget == GenreListView && event.type == DoubleClick) || widget == ViewToggleButton || widget == VolumeSlider;
+    if (acted && std::find(order.begin(), order.end(), widget) == order.end()) order.push_back(widget);
+  }
+  EXPECT_EQ(order, (std::vector<int>{GenreListView, ViewToggleButton, VolumeSlider}));
+  EXPECT_EQ(SelectedRow(GenreListView), 2);
+  EXPECT_GT(SliderPosition(), 50);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+#include "tests/shell/win32/window_test_support.h"
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "shell/win32/window_access.h"
+
+namespace {
+
+// Ends a test that waits longer than any run of it needs, with a message, so that no wait in
+// a test hangs the suite.
+class Watchdog {
+ public:
+  void Arm(const char* testName) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    armed_ = true;
+    thread_ = std::thread([this, name = std::string(testName)] {
+      std::unique_lock<std::mutex> waiting(mutex_);
+      if (!ended_.wait_for(waiting, std::chrono::seconds(60), [this] { return !armed_; })) {
+        std::fprintf(stderr, "%s did not end within 60 s: the input it waited for never came\n", name.c_str());
+        std::fflush(stderr);
+        ExitProcess(3);
+      }
+    });
+  }
+  void Disarm() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      armed_ = false;
+    }
+    ended_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool armed_ = false;
+  std::thread thread_;
+};
+
+Watchdog& TheWatchdog() {
+  static Watchdog watchdog;
+  return watchdog;
+}
+
+void MoveMouse(POINT at) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = at.x * 65536 / GetSystemMetrics(SM_CXSCREEN) + 1;
+  input.mi.dy = at.y * 65536 / GetSystemMetrics(SM_CYSCREEN) + 1;
+  input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(1, &input, sizeof input);
+}
+
+// The time stamps of the button input. Two clicks in a row at one spot make a double-click
+// only when the test means one: a single click is stamped past the double-click time of the
+// click before it, the second click of a double-click right after the first.
+DWORD NextClickTime(bool pairedWithTheLast) {
+  static DWORD last = 0;
+  DWORD now = GetTickCount();
+  DWORD time = pairedWithTheLast ? last + 1 : last + GetDoubleClickTime() + 1;
+  if (static_cast<LONG>(now - time) > 0 && !pairedWithTheLast) time = now;
+  last = time;
+  return time;
+}
+
+void SendMouseButton(DWORD flags, DWORD time) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  input.mi.time = time;
+  SendInput(1, &input, sizeof input);
+}
+
+void SendButtonClick(POINT at, bool right, bool pairedWithTheLast) {
+  MoveMouse(at);
+  DWORD time = NextClickTime(pairedWithTheLast);
+  SendMouseButton(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN, time);
+  SendMouseButton(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP, time);
+}
+
+void SendKeyState(WORD virtualKey, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = virtualKey;
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+}
+
+}  // namespace
+
+void WindowTest::SetUp() {
+  TheWatchdog().Arm(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  StartWindowSystem();
+  OpenPlayerWindow();
+  ASSERT_NE(MainWindowHandle(), nullptr);
+  SetForegroundWindow(MainWindowHandle());
+  ProcessInput();
+  TakeEvents();
+}
+
+void WindowTest::TearDown() {
+  ReleaseWindow();
+  ProcessInput();
+  TheWatchdog().Disarm();
+}
+
+bool operator==(const Event& a, const Event& b) {
+  return a.code == b.code && a.widgetId == b.widgetId && a.type == b.type;
+}
+
+std::ostream& operator<<(std::ostream& out, const Event& event) {
+  return out << "{" << event.code << ", " << event.widgetId << ", " << event.type << "}";
+}
+
+// The window system's own timers, which the headers do not name.
+constexpr UINT WmSystemTimer = 0x0118;
+
+void ProcessInput() {
+  // Input from SendInput is in the queue when SendInput returns; the quiet spell lets what
+  // dispatching it sets off (repaints, the window system's own echoes) come in too. Timers
+  // tick on by themselves (the hot-tracking of the control under the mouse), so they are no
+  // sign that input is still coming.
+  const DWORD quietSpell = 50;
+  ULONGLONG giveUp = GetTickCount64() + 5000;
+  for (ULONGLONG quietSince = GetTickCount64(); GetTickCount64() - quietSince < quietSpell && GetTickCount64() < giveUp;) {
+    MSG message;
+    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchWindowMessage(message);
+      if (message.message != WM_TIMER && message.message != WmSystemTimer) quietSince = GetTickCount64();
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, quietSpell, QS_ALLINPUT);
+    }
+  }
+}
+
+std::vector<Event> TakeEvents() {
+  std::vector<Event> events;
+  for (Event event; TakePendingEvent(event);) events.push_back(event);
+  return events;
+}
+
+std::vector<int> TypesFrom(const std::vector<Event>& events, int widgetId) {
+  std::vector<int> types;
+  for (const Event& event : events) {
+    if (event.code == WidgetEvent && event.widgetId == widgetId) types.push_back(event.type);
+  }
+  return types;
+}
+
+void ShowList(int list) {
+  SetWidgetHidden(GenreListView, list == GenreListView ? 0 : 1);
+  SetWidgetHidden(StationListView, list == StationListView ? 0 : 1);
+  ProcessInput();
+}
+
+POINT OnScreen(HWND widget, POINT client) {
+  ClientToScreen(widget, &client);
+  return client;
+}
+
+POINT RowCentre(int list, int row) {
+  RECT label{};
+  label.left = LVIR_LABEL;
+  SendMessageA(WidgetHandle(list), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+  return OnScreen(WidgetHandle(list), POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2});
+}
+
+POINT EmptySpot(int list) {
+  RECT client;
+  GetClientRect(WidgetHandle(list), &client);
+  return OnScreen(WidgetHandle(list), POINT{20, client.bottom - 10});
+}
+
+void SendClick(POINT at, bool right) { SendButtonClick(at, right, false); }
+
+void SendDoubleClick(POINT at, bool right) {
+  SendButtonClick(at, right, false);
+  SendButtonClick(at, right, true);
+}
+
+void SendKey(WORD virtualKey, bool withAlt) {
+  if (withAlt) SendKeyState(VK_MENU, false);
+  SendKeyState(virtualKey, false);
+  SendKeyState(virtualKey, true);
+  if (withAlt) SendKeyState(VK_MENU, true);
+}
+
+void FocusWidget(int widgetId) {
+  SetForegroundWindow(MainWindowHandle());
+  SetFocus(WidgetHandle(widgetId));
+  ProcessInput();
+}
+
+void AppendRows(int list, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) InsertRow(list, -1, text, PlainStarIcon);
+}
+
+std::vector<std::string> RowTexts(int list) {
+  std::vector<std::string> texts;
+  int count = static_cast<int>(SendMessageA(WidgetHandle(list), LVM_GETITEMCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) texts.push_back(RowText(list, row));
+  return texts;
+}
