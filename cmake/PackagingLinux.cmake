@@ -17,7 +17,6 @@ file(RELATIVE_PATH EFIRATOR_DATA_FROM_BIN ${CMAKE_INSTALL_PREFIX}/bin
      ${CMAKE_INSTALL_PREFIX}/${EFIRATOR_DATA_DIR})
 configure_file(packaging/efirator-launch.in packaging/efirator-launch @ONLY)
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/packaging/efirator-launch DESTINATION bin)
-install(TARGETS efirator-download RUNTIME DESTINATION bin)
 
 # The menu entry names the launcher by its absolute path, which is known only at install time.
 install(CODE "set(EFIRATOR_DESKTOP_TEMPLATE \"${PROJECT_SOURCE_DIR}/packaging/efirator.desktop.in\")
