@@ -4,6 +4,7 @@
 
 #include "directory/download.h"
 #include "directory/socket_layer.h"
+#include "shell/cp1251.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   StartSocketLayer();
-  bool stored = DownloadToFile(argv[1], argv[2]);
+  bool stored = DownloadToFile(argv[1], Cp1251FromArgument(argv[2]));
   EndSocketLayer();
   std::puts(stored ? "true" : "false");
   return stored ? 0 : 1;

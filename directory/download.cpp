@@ -1,6 +1,5 @@
 #include "directory/download.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "directory/http_body.h"
@@ -12,7 +11,9 @@
 
 namespace {
 
-// Steps from the response on: the head, the status test, the file, the body.
+// Steps from the response on: the head, the status test, the file, the body. The body goes to a
+// scratch file that takes the place of path only at the end, so nothing at path is ever written
+// through (a symlink, another hard link, a FIFO) and a false result leaves it as it was.
 bool ReceiveIntoFile(int socket, const std::string& path) {
   std::string received;
   size_t headLength = 0;
@@ -20,18 +21,17 @@ bool ReceiveIntoFile(int socket, const std::string& path) {
   std::string_view all = received;
   ResponseHead head = ParseHead(all.substr(0, headLength));
   if (!head.passed) return false;
-  int file = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) return false;
+  ScratchFile file;
+  if (!CreateScratchFile(file, path)) return false;
   std::string_view early = all.substr(headLength);
   if (head.chunked) {
     CopyChunkedBody(socket, file, early);
   } else if (head.hasLength) {
     CopyBody(socket, file, early, head.length, ReadLimitSeconds);
   } else {
-    CopyBody(socket, file, early, SilentBodyLimit, SilenceLimitSeconds);
+    CopyBody(socket, file, early, BodyLimit, SilenceLimitSeconds);
   }
-  close(file);
-  return true;
+  return ReplaceWithScratchFile(file);
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 // is sent byte for byte as it stands; every URL is fetched as plain HTTP whatever its scheme.
 // Blocks the calling thread: connecting takes as long as the system allows, sending the request
 // at most 10 seconds, and every wait for data at most 10 seconds (1 second when a body without
-// length or chunking is read until the server falls silent). Keeps no state between calls.
+// length or chunking is read until the server falls silent). However the body is framed, at
+// most 1000000000 bytes of it are stored; the rest is not read. Keeps no state between calls.
 #include <string>
 
-// True when the status line holds "200" or "302" and the file at path (a file-system path, used
-// as it is) was created or emptied; then the file holds the body, or as much of it as arrived.
+// True when the status line holds "200" or "302" and the file at path (Windows-1251 bytes) was
+// replaced; then the file holds the body, or as much of it as arrived. The body is written to a
+// new scratch file beside path that takes its place at the end, so whatever stood at path (a
+// symlink, a file with other hard links, a FIFO) is replaced, never written through.
 // False for a URL without "://" or host, a failed lookup or connection, a request not sent in
 // time, no answer in time, any other status, a response head over 64 KiB, or a file that cannot
-// be created; the file is then left exactly as it was. The connection is closed on every path.
+// be created or cannot take the place of path; the file is then left exactly as it was. The
+// connection is closed on every path.
 bool DownloadToFile(const std::string& url, const std::string& path);

@@ -1,30 +1,18 @@
 #include "directory/http_body.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "directory/http_connection.h"
 #include "directory/http_limits.h"
 
 namespace {
 
-// A write that fails goes unnoticed: the download carries on and stores what it can.
-void WriteToFile(int file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(file, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
 enum class ChunkStep { SizeDigits, SizeLineRest, Data, DataLineEnd, Done };
 
 struct ChunkedBody {
   ChunkStep step = ChunkStep::SizeDigits;
-  uint64_t size = 0;  // the size read so far, then the data bytes still to come
+  uint64_t size = 0;               // the size read so far, then the data bytes still to come
+  uint64_t room = BodyLimit;       // data bytes the file may still take, over all chunks
 };
 
 int HexDigit(char c) {
@@ -48,7 +36,7 @@ void TakeFramingByte(ChunkedBody& body, char byte) {
       if (byte == '\n') body.step = body.size == 0 ? ChunkStep::Done : ChunkStep::Data;
       return;
     case ChunkStep::DataLineEnd:
-      if (byte == '\n') body = ChunkedBody{};
+      if (byte == '\n') body = ChunkedBody{.room = body.room};
       return;
     case ChunkStep::Data:
     case ChunkStep::Done:
@@ -56,14 +44,18 @@ void TakeFramingByte(ChunkedBody& body, char byte) {
   }
 }
 
-void TakeChunkedPiece(ChunkedBody& body, int file, std::string_view bytes) {
+void TakeChunkedPiece(ChunkedBody& body, ScratchFile& file, std::string_view bytes) {
   while (!bytes.empty() && body.step != ChunkStep::Done) {
     if (body.step == ChunkStep::Data) {
       size_t count = static_cast<size_t>(std::min<uint64_t>(bytes.size(), body.size));
-      WriteToFile(file, bytes.substr(0, count));
+      count = static_cast<size_t>(std::min<uint64_t>(count, body.room));
+      WriteToScratchFile(file, bytes.substr(0, count));
       bytes.remove_prefix(count);
       body.size -= count;
-      if (body.size == 0) body.step = ChunkStep::DataLineEnd;
+      body.room -= count;
+      // At the cap the body ends as if cut short, whatever its chunks still announce.
+      if (body.room == 0) body.step = ChunkStep::Done;
+      else if (body.size == 0) body.step = ChunkStep::DataLineEnd;
     } else {
       TakeFramingByte(body, bytes.front());
       bytes.remove_prefix(1);
@@ -73,22 +65,24 @@ void TakeChunkedPiece(ChunkedBody& body, int file, std::string_view bytes) {
 
 }  // namespace
 
-void CopyBody(int socket, int file, std::string_view early, uint64_t most, int waitSeconds) {
+void CopyBody(int socket, ScratchFile& file, std::string_view early, uint64_t most,
+              int waitSeconds) {
+  most = std::min(most, BodyLimit);
   std::string_view first =
       early.substr(0, static_cast<size_t>(std::min<uint64_t>(early.size(), most)));
-  WriteToFile(file, first);
+  WriteToScratchFile(file, first);
   uint64_t missing = most - first.size();
   char piece[ReadPieceSize];
   while (missing > 0) {
     size_t got = ReadPiece(
         socket, piece, static_cast<size_t>(std::min<uint64_t>(sizeof piece, missing)), waitSeconds);
     if (got == 0) return;
-    WriteToFile(file, {piece, got});
+    WriteToScratchFile(file, {piece, got});
     missing -= got;
   }
 }
 
-void CopyChunkedBody(int socket, int file, std::string_view early) {
+void CopyChunkedBody(int socket, ScratchFile& file, std::string_view early) {
   ChunkedBody body;
   TakeChunkedPiece(body, file, early);
   char piece[ReadPieceSize];

@@ -15,5 +15,6 @@ inline constexpr auto SendRetryDelay = std::chrono::milliseconds(50);  // after 
 // No read asks for more, so the body never sits whole in memory.
 inline constexpr size_t ReadPieceSize = 1024;
 inline constexpr size_t HeadLimit = 64 * 1024;           // a longer response head is refused
-inline constexpr uint64_t SilentBodyLimit = 1000000000;  // bytes of a body without length or chunking
+// The most bytes of a body the file takes, however it is framed (a length, chunks or neither).
+inline constexpr uint64_t BodyLimit = 1000000000;
 inline constexpr uint16_t DefaultPort = 80;

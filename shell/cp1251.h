@@ -10,3 +10,7 @@ std::string Cp1251(std::string_view utf8);
 
 // Windows-1251 bytes to UTF-8. The one byte Windows-1251 leaves undefined (0x98) becomes U+FFFD.
 std::string Utf8FromCp1251(std::string_view cp1251);
+
+// A command-line argument as the program names files: UTF-8 on Linux is converted; on Windows
+// the arguments come in the ANSI code page already, Windows-1251 on a Russian system.
+std::string Cp1251FromArgument(std::string_view argument);

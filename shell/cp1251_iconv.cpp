@@ -41,3 +41,5 @@ std::string Convert(std::string_view input, const char* to, const char* from, bo
 std::string Cp1251(std::string_view utf8) { return Convert(utf8, "CP1251", "UTF-8", true, "?"); }
 
 std::string Utf8FromCp1251(std::string_view cp1251) { return Convert(cp1251, "UTF-8", "CP1251", false, "\xEF\xBF\xBD"); }
+
+std::string Cp1251FromArgument(std::string_view argument) { return Cp1251(argument); }

@@ -39,3 +39,5 @@ std::string Utf8FromCp1251(std::string_view cp1251) {
   }
   return Narrow(wide, CP_UTF8, nullptr);
 }
+
+std::string Cp1251FromArgument(std::string_view argument) { return std::string(argument); }

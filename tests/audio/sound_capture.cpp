@@ -1,14 +1,16 @@
 #include "tests/audio/sound_capture.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "audio/sound/sound.h"
+#include "tests/audio/disk_audio_target.h"
+#include "tests/support/set_environment.h"
 
 namespace {
 
@@ -19,16 +21,21 @@ std::string& CaptureFile() {
   return path;
 }
 
-void RemoveCaptureFile() { unlink(CaptureFile().c_str()); }
+void RemoveCaptureFile() {
+  std::error_code ignored;
+  std::filesystem::remove(CaptureFile(), ignored);
+}
 
 }  // namespace
 
 bool StartCapture() {
   static bool started = [] {
-    const char* directory = std::getenv("TMPDIR");
-    CaptureFile() = std::string(directory ? directory : "/tmp") + "/sound-capture-" + std::to_string(getpid()) + ".raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", CaptureFile().c_str(), 1);
+    std::error_code failure;
+    std::filesystem::path directory = std::filesystem::temp_directory_path(failure);  // TMPDIR or TEMP
+    if (failure) directory = "/tmp";
+    CaptureFile() = (directory / ("sound-capture-" + std::to_string(getpid()) + ".raw")).string();
+    SetEnvironment("SDL_AUDIODRIVER", "disk");
+    SetEnvironment("SDL_DISKAUDIOFILE", DiskAudioTarget(CaptureFile()).c_str());
     bool opened = SoundInit(SoundDefaultDevice, 44100, 0, 0, nullptr);
     if (!opened) std::fprintf(stderr, "cannot open the disk output: %s\n", SoundFailureText());
     std::atexit(RemoveCaptureFile);
@@ -38,9 +45,9 @@ bool StartCapture() {
 }
 
 size_t CapturedFrames() {
-  struct stat info {};
-  if (stat(CaptureFile().c_str(), &info) != 0) return 0;
-  return static_cast<size_t>(info.st_size) / BytesPerFrame;
+  std::error_code failure;
+  uintmax_t size = std::filesystem::file_size(CaptureFile(), failure);
+  return failure ? 0 : static_cast<size_t>(size) / BytesPerFrame;
 }
 
 bool WaitForCapturedFrames(size_t frames) {

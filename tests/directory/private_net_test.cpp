@@ -2,8 +2,6 @@
 // of their own (tests/support/in-private-net), where loopback is the only interface, so no
 // lookup or connection can leave the machine; main() refuses to run anywhere else.
 #include <gtest/gtest.h>
-#include <net/if.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,21 +9,11 @@
 #include "directory/download.h"
 #include "tests/directory/download_checks.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/only_loopback.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/working_directory.h"
 
 namespace {
-
-bool OnlyLoopbackExists() {
-  struct if_nameindex* interfaces = if_nameindex();
-  if (interfaces == nullptr) return false;
-  bool onlyLoopback = true;
-  for (struct if_nameindex* i = interfaces; i->if_index != 0; ++i) {
-    if (std::string(i->if_name) != "lo") onlyLoopback = false;
-  }
-  if_freenameindex(interfaces);
-  return onlyLoopback;
-}
 
 std::string RequestFor(const std::string& target, const std::string& host) {
   return "GET " + target + " HTTP/1.1\r\nAccept: */*\r\nHost: " + host +

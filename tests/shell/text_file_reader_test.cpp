@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/cp1251.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -97,9 +98,46 @@ TEST_F(ReaderTest, OpenFailsWithoutCreating) {
 }
 
 TEST_F(ReaderTest, FailingReadCountsAsEnd) {
-  // A folder opens for reading, but every read of it fails.
+  // A regular file by its type that opens, but whose first read fails: this process's memory
+  // read at address 0.
+  EXPECT_EQ(ReadAll("/proc/self/mem"), Lines{});
+}
+
+// Only regular files are read; anything else is refused at once, before a read, without
+// blocking. Each case runs in a forked copy with a limit, since a FIFO would block the open and
+// /dev/zero would be an endless run of empty lines.
+TEST_F(ReaderTest, OnlyRegularFilesOpen) {
   ASSERT_EQ(mkdir((dir_ + "/folder").c_str(), 0755), 0);
-  EXPECT_EQ(ReadAll(dir_ + "/folder"), Lines{});
+  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0644), 0);
+  std::string regular = Write("regular.txt", "Rock\n");
+  struct Kind {
+    const char* name;
+    std::string target;  // what the symlink "link" points to; empty: the path itself is read
+    std::string path;
+    Lines lines;
+  };
+  const Lines refused = {"<not opened>"};
+  const std::vector<Kind> kinds = {
+      {"folder", "", dir_ + "/folder", refused},
+      {"fifo", "", dir_ + "/fifo", refused},
+      {"symlink to a fifo", dir_ + "/fifo", "", refused},
+      {"symlink to /dev/zero", "/dev/zero", "", refused},
+      {"symlink to /dev/null", "/dev/null", "", refused},
+      {"symlink to a folder", dir_ + "/folder", "", refused},
+      {"dangling symlink", dir_ + "/missing", "", refused},
+      {"symlink to a regular file", regular, "", {"Rock"}},
+      {"regular file", "", regular, {"Rock"}},
+  };
+  for (const Kind& kind : kinds) {
+    std::string path = kind.path;
+    if (path.empty()) {
+      path = dir_ + "/link";
+      unlink(path.c_str());
+      ASSERT_EQ(symlink(kind.target.c_str(), path.c_str()), 0) << kind.name;
+    }
+    int outcome = RunForked([&] { return ReadAll(path) == kind.lines ? 0 : 1; }, 5000);
+    EXPECT_EQ(outcome, 0) << kind.name << (outcome < 0 ? ": did not end within 5 s" : ": other lines");
+  }
 }
 
 TEST_F(ReaderTest, FileHeldOpenForWritingDoesNotOpen) {

@@ -89,3 +89,10 @@ void StopProgram(pid_t pid) {
   kill(pid, SIGTERM);
   ReapBy(pid, Clock::now() + std::chrono::seconds(1));
 }
+
+int RunForked(const std::function<int()>& work, int limitMs) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) _exit(work() & 0xFF);
+  return ReapBy(pid, Clock::now() + std::chrono::milliseconds(limitMs));
+}

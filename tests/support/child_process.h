@@ -3,6 +3,7 @@
 // background and ended again by its PID.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,8 @@ pid_t StartProgram(const std::vector<std::string>& argv);
 // Ends a program that StartProgram started: SIGTERM, SIGKILL if it has not gone within a second,
 // and reaps it.
 void StopProgram(pid_t pid);
+
+// Runs work in a forked copy of this process, for code that may hang or must be measured alone;
+// at most limitMs, then the copy is killed. What work returned (0 to 255), or -1 when the copy
+// was killed, crashed or overran.
+int RunForked(const std::function<int()>& work, int limitMs);

@@ -26,25 +26,8 @@ Step Close() { return {Step::Kind::Close, {}, 0}; }
 
 ScriptedServer::ScriptedServer(std::vector<Step> script, ServerOptions options)
     : script_(std::move(script)), options_(options) {
-  ts::EnsureStarted();
-  listener_ = ts::OpenTcp();
-  if (listener_ < 0 || !ts::SetNonBlocking(listener_)) {
-    error_ = "socket: " + ts::LastError();
-    return;
-  }
-  int on = 1;
-  setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&on), sizeof on);
-  sockaddr_in address = ts::Loopback(options_.port);
-  ts::AddressSize size = sizeof address;
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 16) != 0 ||
-      getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    error_ = "listening on 127.0.0.1:" + std::to_string(options_.port) + ": " + ts::LastError();
-    ts::CloseTcp(listener_);
-    listener_ = -1;
-    return;
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = ts::ListenOnLoopback(options_.port, port_, error_);
+  if (listener_ < 0) return;
   listening_ = true;
   thread_ = std::thread(&ScriptedServer::Run, this);
 }
@@ -68,7 +51,7 @@ void ScriptedServer::Stop() {
 void ScriptedServer::Run() {
   while (static_cast<int>(served_.size()) < options_.connections) {
     if (!WaitFor(listener_, POLLIN, Clock::now() + milliseconds(options_.acceptWaitMs))) break;
-    int client = static_cast<int>(accept(listener_, nullptr, nullptr));
+    int client = ts::Accept(listener_);
     if (client < 0 && ts::OnlyNotReady()) continue;
     if (client < 0) break;
     ServedConnection record;

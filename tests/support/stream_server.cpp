@@ -1,16 +1,14 @@
 #include "tests/support/stream_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 
+#include "tests/support/test_sockets.h"
+
 namespace {
+
+namespace ts = test_sockets;
 
 using Clock = std::chrono::steady_clock;
 
@@ -18,8 +16,7 @@ constexpr int StopCheckMs = 20;       // how soon a stop is noticed by any wait
 constexpr double PaceStepSeconds = 0.02;  // real-time sending goes out in pieces this long
 
 bool WaitFor(int fd, short events, int milliseconds) {
-  pollfd entry{fd, events, 0};
-  return poll(&entry, 1, milliseconds) > 0;
+  return ts::WaitReady(fd, events, milliseconds) > 0;
 }
 
 // Reads the request head; the path and whether the client asked for metadata.
@@ -30,7 +27,7 @@ bool ReadRequest(StreamServer& server, int client, std::string& path, bool& want
     if (server.stopping || Clock::now() > deadline) return false;
     if (!WaitFor(client, POLLIN, StopCheckMs)) continue;
     char piece[2048];
-    ssize_t got = recv(client, piece, sizeof piece, 0);
+    int got = static_cast<int>(recv(client, piece, sizeof piece, 0));
     if (got <= 0) return false;
     head.append(piece, static_cast<size_t>(got));
   }
@@ -49,7 +46,7 @@ bool SendAll(StreamServer& server, int client, const std::string& bytes) {
   while (sent < bytes.size()) {
     if (server.stopping) return false;
     if (!WaitFor(client, POLLOUT, StopCheckMs)) continue;
-    ssize_t put = send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    int put = static_cast<int>(send(client, bytes.data() + sent, static_cast<int>(bytes.size() - sent), ts::NoSignal));
     if (put <= 0) return false;
     sent += static_cast<size_t>(put);
   }
@@ -122,13 +119,13 @@ void ServeClient(StreamServer& server, int client) {
   std::lock_guard<std::mutex> lock(server.clientsLock);
   server.clientSockets.erase(std::remove(server.clientSockets.begin(), server.clientSockets.end(), client),
                              server.clientSockets.end());
-  close(client);
+  ts::CloseTcp(client);
 }
 
 void AcceptClients(StreamServer& server) {
   while (!server.stopping) {
     if (!WaitFor(server.listener, POLLIN, StopCheckMs)) continue;
-    int client = accept4(server.listener, nullptr, nullptr, SOCK_CLOEXEC);
+    int client = ts::Accept(server.listener);
     if (client < 0) continue;
     std::lock_guard<std::mutex> lock(server.clientsLock);
     server.clientSockets.push_back(client);
@@ -140,23 +137,9 @@ void AcceptClients(StreamServer& server) {
 
 bool StartStreamServer(StreamServer& server) {
   server.stopping = false;
-  server.listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  std::string error;
+  server.listener = ts::ListenOnLoopback(server.port, server.port, error);
   if (server.listener < 0) return false;
-  int on = 1;
-  setsockopt(server.listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(server.port);
-  socklen_t size = sizeof address;
-  if (bind(server.listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(server.listener, 16) != 0 ||
-      getsockname(server.listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    close(server.listener);
-    server.listener = -1;
-    return false;
-  }
-  server.port = ntohs(address.sin_port);
   std::lock_guard<std::mutex> lock(server.clientsLock);
   server.threads.emplace_back(AcceptClients, std::ref(server));
   return true;
@@ -166,7 +149,7 @@ void StopStreamServer(StreamServer& server) {
   server.stopping = true;
   {
     std::lock_guard<std::mutex> lock(server.clientsLock);
-    for (int client : server.clientSockets) shutdown(client, SHUT_RDWR);
+    for (int client : server.clientSockets) shutdown(client, ts::ShutBoth);
   }
   // The accepting thread may still add client threads until it has seen the stop.
   std::vector<std::thread> finished;
@@ -179,7 +162,7 @@ void StopStreamServer(StreamServer& server) {
     for (std::thread& thread : finished) thread.join();
     finished.clear();
   }
-  if (server.listener >= 0) close(server.listener);
+  if (server.listener >= 0) ts::CloseTcp(server.listener);
   server.listener = -1;
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+// Every file the program opens goes through here: reading the genre file, the scratch files and
+// the icons, and storing a download. Paths are Windows-1251 bytes; on Linux they become UTF-8 at
+// this edge, on Windows they go to the system's "A" calls as they stand. Handles are plain
+// integers; nothing here throws. Single-threaded use; no state is kept between calls.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using FileHandle = intptr_t;
+inline constexpr FileHandle NoFile = -1;
+
+// An existing regular (disk) file, opened for reading only; never creates and never blocks.
+// NoFile when it is missing, access is denied, it is not a regular file (a directory, a FIFO, a
+// device, a pipe; a symlink counts as what it points to), or another program holds it open for
+// writing. On Windows that last test is the share mode (FILE_SHARE_READ only, so nobody can start
+// writing while it stays open); on Linux a read lease is taken and dropped at once, so a writer
+// that opens it later is not held back.
+FileHandle OpenFileForReading(const std::string& path);
+
+// Up to size bytes from the current position; 0 at the end of the file and on any error.
+size_t ReadFromFile(FileHandle file, void* buffer, size_t size);
+
+// Moves the read position to offset bytes from the start. False on error.
+bool SeekFile(FileHandle file, uint64_t offset);
+
+// The size of the open file in bytes; 0 on error.
+uint64_t FileSize(FileHandle file);
+
+void CloseFile(FileHandle file);
+
+// A new file that will replace the file at path once complete. It is made beside path under a
+// name of its own that did not exist before, so nothing already there is written: not the file
+// at path, not the target of a symlink, not another name of a hard-linked file, not a device or
+// a FIFO. path itself is untouched until ReplaceWithScratchFile.
+struct ScratchFile {
+  FileHandle handle = NoFile;  // open for writing while the scratch file exists
+  std::string scratchPath;     // Windows-1251 bytes, beside target
+  std::string targetPath;      // Windows-1251 bytes, as given
+};
+
+// False when no scratch file could be made; then nothing on disk has changed.
+bool CreateScratchFile(ScratchFile& scratch, const std::string& path);
+
+// Appends every byte; false when a write failed (what went before stays written).
+bool WriteToScratchFile(ScratchFile& scratch, std::string_view bytes);
+
+// Closes the scratch file and puts it in the place of targetPath in one step: whatever stood at
+// that name (a file, a symlink, a FIFO) is replaced as a directory entry, never written, and a
+// symlink's target or another hard link keeps its bytes. False when that failed (a directory at
+// that name, a regular file there that we may not write, no right to replace it, on Windows
+// another program holding the file open without sharing delete); then the scratch file is
+// removed and targetPath is as it was.
+bool ReplaceWithScratchFile(ScratchFile& scratch);
+
+// Closes and removes the scratch file; targetPath is as it was.
+void DiscardScratchFile(ScratchFile& scratch);
