@@ -23,6 +23,7 @@ HWND CreateChild(HWND parent, int widgetId, const char* windowClass, const char*
 HWND CreateVolumeSlider(HWND parent) {
   HWND slider = CreateChild(parent, VolumeSlider, TRACKBAR_CLASSA, "", TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM, 170, 5, 220, 20);
   SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  SendMessageA(slider, TBM_SETTICFREQ, 1, 0);
   SendMessageA(slider, TBM_SETPOS, TRUE, 0);
   return slider;
 }
