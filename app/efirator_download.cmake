@@ -2,3 +2,4 @@
 add_executable(efirator-download ${CMAKE_CURRENT_LIST_DIR}/efirator_download.cpp)
 target_link_libraries(efirator-download PRIVATE directory)
 efirator_warnings(efirator-download)
+install(TARGETS efirator-download RUNTIME DESTINATION ${EFIRATOR_PROGRAM_DIR})

@@ -2,23 +2,27 @@
 """cpack -G DEB in the build tree: one package, for this machine's architecture, that depends on
 every library the player needs at run time (the linked ones that dpkg-shlibdeps finds and Qt's
 window-system plugins, which are loaded at run time), and holds the stripped player, the
-launcher, the shipped files, the menu entry and the icon under /usr. The package stays in
-tests/package/deb/ of the build tree for the fresh-root test."""
+launcher, the diagnostic commands, the shipped files, the menu entry, the icons, the manual pages,
+the copyright file, the changelog and the AppStream metainfo under /usr, the metainfo valid for
+appstreamcli together with the menu entry and icons beside it. The package stays in
+tests/package/deb/ of the build tree for the fresh-root and lintian tests."""
 import os
 import re
 import shutil
 import subprocess
 import tempfile
 
-from launch_checks import ENTRY, ICON, SHARE, check_entry, run_command
+from launch_checks import ENTRY, ICONS, MAN_PAGES, METAINFO, SHARE, check_entry, run_command
 from harness import SHIPPED_FILES, check, run_test
 
 PACKAGE_FOLDER = "tests/package/deb"
 RUNTIME_PACKAGES = ("libqt6widgets6", "libqt6gui6", "libqt6core6", "qt6-qpa-plugins",
                     "libavformat59", "libavcodec59", "libswresample4", "libavutil57",
                     "libsdl2-2.0-0", "libstdc++6", "libc6")
-CONTENTS = ["bin/efirator", "bin/efirator-launch", ENTRY, ICON] \
-    + [f"{SHARE}/{name}" for name in SHIPPED_FILES + ("efirator.ico",)]
+CONTENTS = ["bin/efirator", "bin/efirator-launch", "bin/efirator-download", "bin/efirator-play",
+            ENTRY, METAINFO, "share/doc/efirator/copyright", "share/doc/efirator/changelog.gz"] \
+    + ICONS + MAN_PAGES + [f"{SHARE}/{name}" for name in SHIPPED_FILES + ("efirator.ico",)]
+APPSTREAM_TIMEOUT = 60  # seconds for one appstreamcli run
 
 
 def field(deb, name):
@@ -63,6 +67,12 @@ def body(session, args):
                               capture_output=True, text=True, check=True).stdout
     check(".symtab" not in sections and ".debug_info" not in sections,
           "the packaged player still has its symbol table or debug information")
+    for command in (["validate", "--no-net", os.path.join(usr, METAINFO)],
+                    ["validate-tree", "--no-net", unpacked]):
+        done = subprocess.run(["appstreamcli", *command], capture_output=True, text=True,
+                              timeout=APPSTREAM_TIMEOUT)
+        check(done.returncode == 0,
+              f"appstreamcli {command[0]} finds fault with the metainfo:\n{done.stdout}{done.stderr}")
     print(f"{os.path.basename(deb)}: Depends: {field(deb, 'Depends')}")
 
 

@@ -13,7 +13,11 @@ from harness import SHIPPED_FILES, check  # noqa: E402
 from player_views import close_and_expect_exit, wait_for_genre_rows  # noqa: E402
 
 ENTRY = "share/applications/efirator.desktop"
-ICON = "share/icons/hicolor/16x16/apps/efirator.png"
+ICON_SIZES = (16, 32, 48, 256)  # each one an image of data/efirator-app.ico, in that order
+ICONS = [f"share/icons/hicolor/{size}x{size}/apps/efirator.png" for size in ICON_SIZES]
+MAN_PAGES = ["share/man/man1/efirator.1.gz", "share/man/man1/efirator-launch.1.gz",
+             "share/man/man1/efirator-download.1.gz", "share/man/man1/efirator-play.1.gz"]
+METAINFO = "share/metainfo/org.efirator.efirator.metainfo.xml"
 SHARE = "share/efirator"
 CLOSE_LIMIT = 2.0         # seconds from the close box to the player's exit
 COMMAND_TIMEOUT = 600     # seconds for a build, install or package command

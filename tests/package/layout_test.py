@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""cmake --install into a scratch prefix: the player, the launcher and the shipped files where a
-desktop looks for them, a valid menu entry that names this prefix, the window icon as a PNG, and
-the launcher, started from the entry under Xvfb, running the player in the user's own folder,
+"""cmake --install into a scratch prefix: the player, the launcher, the diagnostic commands and
+the shipped files where a desktop looks for them, a valid menu entry that names this prefix, the
+program's icon as a PNG at each of its sizes, a manual page for each command, and the launcher, started from the entry under Xvfb, running the player in the user's own folder,
 seeded on the first start only."""
 import filecmp
 import os
 import subprocess
 
-from launch_checks import (ENTRY, ICON, SHARE, check_entry, check_seeded, genre_count,
+from launch_checks import (ENTRY, ICON_SIZES, ICONS, MAN_PAGES, SHARE, check_entry, check_seeded, genre_count,
                            menu_command, run_command, start_and_close)
 from harness import SHIPPED_FILES, check, run_test
 
-EXECUTABLES = ("bin/efirator", "bin/efirator-launch")
+EXECUTABLES = ("bin/efirator", "bin/efirator-launch", "bin/efirator-download",
+               "bin/efirator-play")
 OWN_LIST = b"Jazz\r\nRock\nTalk"
 
 # (case, XDG_DATA_HOME given to the launcher or None, the folder expected relative to the
@@ -35,12 +36,28 @@ def check_layout(prefix, data):
                                                         shallow=False),
               f"{SHARE}/{name} is missing or differs from data/{name}")
     check_entry(os.path.join(prefix, ENTRY), os.path.join(prefix, "bin/efirator-launch"))
-    icon = os.path.join(prefix, ICON)
-    check(os.path.isfile(icon), f"{ICON} is missing")
-    differing = subprocess.run(["compare", "-metric", "AE", os.path.join(data, "efirator.ico"),
-                                icon, "null:"], capture_output=True, text=True)
-    check(differing.returncode == 0 and differing.stderr.strip() == "0",
-          f"{ICON} is not the window icon's picture: {differing.stderr.strip()} pixels differ")
+    for index, (size, path) in enumerate(zip(ICON_SIZES, ICONS)):
+        icon = os.path.join(prefix, path)
+        check(os.path.isfile(icon), f"{path} is missing")
+        differing = subprocess.run(["compare", "-metric", "AE",
+                                    f"{os.path.join(data, 'efirator-app.ico')}[{index}]", icon,
+                                    "null:"], capture_output=True, text=True)
+        check(differing.returncode == 0 and differing.stderr.strip() == "0",
+              f"{path} is not the program icon's {size} px picture: "
+              f"{differing.stderr.strip()} pixels differ")
+    # The menu's 16 px icon is the window's own.
+    same = subprocess.run(["compare", "-metric", "AE", os.path.join(data, "efirator.ico"),
+                           os.path.join(prefix, ICONS[0]), "null:"], capture_output=True, text=True)
+    check(same.returncode == 0 and same.stderr.strip() == "0",
+          f"{ICONS[0]} is not the window icon's picture: {same.stderr.strip()} pixels differ")
+    for path in MAN_PAGES:
+        page = os.path.join(prefix, path)
+        check(os.path.isfile(page), f"{path} is missing")
+        shown = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, text=True,
+                               env=dict(os.environ, MANWIDTH="80", MAN_KEEP_STDERR="1",
+                                        LC_ALL="C.UTF-8"))
+        check(shown.returncode == 0 and not shown.stderr.strip() and "SYNOPSIS" in shown.stdout,
+              f"man finds fault with {path}: {shown.stderr.strip()}")
 
 
 def run_case(session, prefix, case, data_home, expected, own_list):
