@@ -25,7 +25,7 @@
 #include "directory/socket_layer.h"
 #include "shell/genre_file.h"
 #include "shell/player_handlers.h"
-#include "shell/window_access.h"
+#include "shell/qt/window_access.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "fuzz/line_rules.h"
 #include "fuzz/scratch_directory.h"
 #include "fuzz/served_bytes.h"
-#include "shell/window_access.h"
+#include "shell/qt/window_access.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "shell/genre_file.h"
 #include "shell/player_handlers.h"
-#include "shell/window_access.h"
-#include "shell/window_row_icons.h"
+#include "shell/qt/window_access.h"
+#include "shell/qt/window_row_icons.h"
 #include "tests/audio/sound_capture.h"
 #include "tests/support/file_bytes.h"
 

@@ -13,7 +13,7 @@
 #include "directory/station_url_table.h"
 #include "shell/player_state.h"
 #include "shell/window.h"
-#include "tests/shell/window_test_support.h"
+#include "tests/shell/qt/window_test_support.h"
 #include "tests/support/scripted_server.h"
 #include "tests/support/working_directory.h"
 

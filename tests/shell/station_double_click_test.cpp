@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "shell/cp1251.h"
-#include "shell/window_access.h"
+#include "shell/qt/window_access.h"
 #include "tests/audio/sound_capture.h"
 #include "tests/audio/sound_fixtures.h"
 #include "tests/audio/tone_analysis.h"

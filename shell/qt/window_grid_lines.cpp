@@ -1,4 +1,4 @@
-#include "shell/window_grid_lines.h"
+#include "shell/qt/window_grid_lines.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -10,9 +10,9 @@
 #include "shell/cp1251.h"
 #include "shell/window.h"
 #include "shell/window_events.h"
-#include "shell/window_state.h"
-#include "shell/window_system_title.h"
-#include "shell/window_text.h"
+#include "shell/qt/window_state.h"
+#include "shell/qt/window_system_title.h"
+#include "shell/qt/window_text.h"
 
 namespace {
 

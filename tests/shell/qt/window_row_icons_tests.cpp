@@ -7,8 +7,8 @@
 #include <fstream>
 #include <optional>
 
-#include "shell/window_access.h"
-#include "tests/shell/window_test_support.h"
+#include "shell/qt/window_access.h"
+#include "tests/shell/qt/window_test_support.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QEventLoop>
 #include <deque>
 
-#include "shell/window_access.h"
-#include "shell/window_held_input.h"
+#include "shell/qt/window_access.h"
+#include "shell/qt/window_held_input.h"
 
 namespace {
 

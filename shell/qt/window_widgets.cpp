@@ -6,12 +6,12 @@
 
 #include "shell/cp1251.h"
 #include "shell/window.h"
-#include "shell/window_access.h"
+#include "shell/qt/window_access.h"
 #include "shell/window_events.h"
-#include "shell/window_list_views.h"
-#include "shell/window_slider.h"
-#include "shell/window_state.h"
-#include "shell/window_text.h"
+#include "shell/qt/window_list_views.h"
+#include "shell/qt/window_slider.h"
+#include "shell/qt/window_state.h"
+#include "shell/qt/window_text.h"
 
 namespace {
 

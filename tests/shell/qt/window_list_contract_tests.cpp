@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "shell/cp1251.h"
-#include "shell/window_access.h"
-#include "tests/shell/window_test_support.h"
+#include "shell/qt/window_access.h"
+#include "tests/shell/qt/window_test_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QWheelEvent>
 
-#include "shell/window_access.h"
-#include "tests/shell/window_test_support.h"
+#include "shell/qt/window_access.h"
+#include "tests/shell/qt/window_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/window_row_icons.h"
+#include "shell/qt/window_row_icons.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -6,11 +6,11 @@
 #include <QSlider>
 #include <QAbstractItemView>
 
-#include "shell/window_access.h"
+#include "shell/qt/window_access.h"
 #include "shell/window_events.h"
-#include "shell/window_held_input.h"
-#include "shell/window_row_icons.h"
-#include "shell/window_state.h"
+#include "shell/qt/window_held_input.h"
+#include "shell/qt/window_row_icons.h"
+#include "shell/qt/window_state.h"
 
 WindowState& TheWindow() {
   static WindowState state;

@@ -1,4 +1,4 @@
-#include "shell/window_held_input.h"
+#include "shell/qt/window_held_input.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "shell/window_events.h"
-#include "shell/window_state.h"
+#include "shell/qt/window_state.h"
 
 namespace {
 

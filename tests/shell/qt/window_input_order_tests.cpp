@@ -5,9 +5,9 @@
 #include <QTest>
 #include <QWindow>
 
-#include "shell/window_access.h"
+#include "shell/qt/window_access.h"
 #include "shell/window_events.h"
-#include "tests/shell/window_test_support.h"
+#include "tests/shell/qt/window_test_support.h"
 
 namespace {
 

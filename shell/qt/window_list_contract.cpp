@@ -4,9 +4,9 @@
 #include <QByteArray>
 
 #include "shell/window.h"
-#include "shell/window_row_icons.h"
-#include "shell/window_state.h"
-#include "shell/window_text.h"
+#include "shell/qt/window_row_icons.h"
+#include "shell/qt/window_state.h"
+#include "shell/qt/window_text.h"
 
 namespace {
 

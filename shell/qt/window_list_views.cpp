@@ -1,4 +1,4 @@
-#include "shell/window_list_views.h"
+#include "shell/qt/window_list_views.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,9 +9,9 @@
 
 #include "shell/window.h"
 #include "shell/window_events.h"
-#include "shell/window_grid_lines.h"
-#include "shell/window_row_icons.h"
-#include "shell/window_text.h"
+#include "shell/qt/window_grid_lines.h"
+#include "shell/qt/window_row_icons.h"
+#include "shell/qt/window_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/window_slider.h"
+#include "shell/qt/window_slider.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>
@@ -6,7 +6,7 @@
 
 #include "shell/window.h"
 #include "shell/window_events.h"
-#include "shell/window_state.h"
+#include "shell/qt/window_state.h"
 
 namespace {
 

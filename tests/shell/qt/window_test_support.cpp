@@ -1,4 +1,4 @@
-#include "tests/shell/window_test_support.h"
+#include "tests/shell/qt/window_test_support.h"
 
 #include <QAbstractItemView>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
-#include "shell/window_access.h"
+#include "shell/qt/window_access.h"
 
 // After the toolkit's headers: Xlib's macros would clash with their names.
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "shell/window_system_title.h"
+#include "shell/qt/window_system_title.h"
 
 #include <QGuiApplication>
 #include <QWindow>

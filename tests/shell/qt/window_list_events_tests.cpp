@@ -2,8 +2,8 @@
 #include <QAbstractItemView>
 #include <QTest>
 
-#include "shell/window_access.h"
-#include "tests/shell/window_test_support.h"
+#include "shell/qt/window_access.h"
+#include "tests/shell/qt/window_test_support.h"
 
 namespace {
 
