@@ -35,16 +35,6 @@ void StartWindowSystem() {
   HoldInputBehindQueuedEvents(*new QApplication(argumentCount, arguments));
 }
 
-void OpenPlayerWindow() {
-  LoadRowIcons();
-  OpenMainWindow();
-  SetWindowSizeBounds();
-  CreateWidgets();
-  SetSliderPosition(50);
-  SetWidgetHidden(GenreListView, 0);
-  SetWidgetHidden(StationListView, 1);
-}
-
 QWidget* MainWindowWidget() { return TheWindow().mainWindow; }
 
 QWidget* WidgetObject(int widgetId) {

@@ -2,7 +2,7 @@
 // Reaches under the window layer's procedures: the toolkit objects themselves, for the widget
 // tests (which send real mouse and key events to them) and for the audio output's owner window.
 // GUI thread only.
-#include "shell/window.h"
+#include "shell/window_events.h"
 
 class QWidget;
 
@@ -11,7 +11,3 @@ QWidget* MainWindowWidget();
 
 // The widget with that id, or null for an unknown id or before CreateWidgets.
 QWidget* WidgetObject(int widgetId);
-
-// Takes the oldest queued event without waiting and without processing the toolkit's events;
-// false when none is queued.
-bool TakePendingEvent(Event& out);

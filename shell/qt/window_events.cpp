@@ -1,36 +1,11 @@
+// NextEvent over the toolkit's event loop.
 #include "shell/window_events.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <deque>
 
 #include "shell/qt/window_access.h"
 #include "shell/qt/window_held_input.h"
-
-namespace {
-
-std::deque<Event>& PendingEvents() {
-  static std::deque<Event> events;
-  return events;
-}
-
-}  // namespace
-
-void QueueEvent(const Event& event) { PendingEvents().push_back(event); }
-
-void QueueWidgetEvent(int widgetId, int type) { QueueEvent(Event{WidgetEvent, widgetId, type}); }
-
-void DropPendingEvents() { PendingEvents().clear(); }
-
-bool EventsPending() { return !PendingEvents().empty(); }
-
-bool TakePendingEvent(Event& out) {
-  std::deque<Event>& events = PendingEvents();
-  if (events.empty()) return false;
-  out = events.front();
-  events.pop_front();
-  return true;
-}
 
 Event NextEvent() {
   Event event;

@@ -29,16 +29,6 @@ void StartWindowSystem() {
   InitCommonControlsEx(&classes);
 }
 
-void OpenPlayerWindow() {
-  LoadRowIcons();
-  OpenMainWindow();
-  SetWindowSizeBounds();
-  CreateWidgets();
-  SetSliderPosition(50);
-  SetWidgetHidden(GenreListView, 0);
-  SetWidgetHidden(StationListView, 1);
-}
-
 HWND MainWindowHandle() { return TheWindow().mainWindow; }
 
 HWND WidgetHandle(int widgetId) {

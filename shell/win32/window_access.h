@@ -3,17 +3,13 @@
 // widget tests, which send real input to them. GUI thread only.
 #include <windows.h>
 
-#include "shell/window.h"
+#include "shell/window_events.h"
 
 // The main window, or null before OpenMainWindow and after ReleaseWindow.
 HWND MainWindowHandle();
 
 // The control with that widget id, or null for an unknown id or before CreateWidgets.
 HWND WidgetHandle(int widgetId);
-
-// Takes the oldest queued event without waiting and without dispatching window messages;
-// false when none is queued.
-bool TakePendingEvent(Event& out);
 
 // What NextEvent does with each message it takes from the thread's queue.
 void DispatchWindowMessage(MSG& message);

@@ -1,35 +1,10 @@
-// The layer's own event queue and NextEvent over the Windows message loop.
+// NextEvent over the Windows message loop.
 #include "shell/window_events.h"
 
 #include <windows.h>
 
-#include <deque>
-
 #include "shell/win32/window_access.h"
 #include "shell/win32/window_state.h"
-
-namespace {
-
-std::deque<Event>& PendingEvents() {
-  static std::deque<Event> events;
-  return events;
-}
-
-}  // namespace
-
-void QueueEvent(const Event& event) { PendingEvents().push_back(event); }
-
-void QueueWidgetEvent(int widgetId, int type) { QueueEvent(Event{WidgetEvent, widgetId, type}); }
-
-void DropPendingEvents() { PendingEvents().clear(); }
-
-bool TakePendingEvent(Event& out) {
-  std::deque<Event>& events = PendingEvents();
-  if (events.empty()) return false;
-  out = events.front();
-  events.pop_front();
-  return true;
-}
 
 void DispatchWindowMessage(MSG& message) {
   // Tab and Shift+Tab move the focus through the widgets as in a dialog.

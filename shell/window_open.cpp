@@ -1,0 +1,12 @@
+// The start-up steps that build the window, over the contract alone: the same on both layers.
+#include "shell/window.h"
+
+void OpenPlayerWindow() {
+  LoadRowIcons();
+  OpenMainWindow();
+  SetWindowSizeBounds();
+  CreateWidgets();
+  SetSliderPosition(50);
+  SetWidgetHidden(GenreListView, 0);
+  SetWidgetHidden(StationListView, 1);
+}
