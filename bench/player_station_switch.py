@@ -16,8 +16,11 @@ tones and a PulseAudio null sink of its own, it measures in alternated runs:
 Times are taken by sample position in the recording, so the recorder's delivery jitter drops
 out. Prints medians, the time beyond each connection's own first byte of audio, and the ratios.
 
+With --windows-binary the Windows build of the player, under Wine, takes part in the same runs
+as one more contender (Wine is not Windows: its figures say what Wine costs as well).
+
 usage: player_station_switch.py --binary build/app/efirator [--data data] [--runs N]
-                                [--play-seconds S]
+                                [--play-seconds S] [--windows-binary build-windows/app/efirator.exe]
 """
 import argparse
 import array
@@ -255,10 +258,10 @@ class Player:
     """One run of the shipped player: started in a fresh folder, the genre loaded, its two
     station rows found."""
 
-    def __init__(self, session, args, run):
+    def __init__(self, session, binary, args, run):
         self.session = session
         runtime = session.make_runtime_folder(args.data, name=f"runtime-{run}")
-        self.process = session.start_player(args.binary, runtime)
+        self.process = session.start_player(binary, runtime)
         self.window = session.find_window(self.process)
         with open(os.path.join(args.data, "стили.txt"), "rb") as f:
             genres = f.read().splitlines()
@@ -349,8 +352,8 @@ def chain_floor(session, server, recorder, watcher):
     return heard - written
 
 
-def efirator_times(session, args, recorder, stamps, pointer, run):
-    player = Player(session, args, run)
+def player_times(session, binary, args, recorder, stamps, pointer, run):
+    player = Player(session, binary, args, run)
     try:
         first = onset(recorder, stamps, STATIONS[0][2],
                       lambda: player.double_click_station(pointer, 0), "the player's first tone")
@@ -418,8 +421,8 @@ def playback_cost(recorder, process, seconds):
     return cost + (recorder.gaps(STATIONS[0][2], start, start + seconds),)
 
 
-def efirator_cost(session, args, recorder, pointer, run, seconds):
-    player = Player(session, args, f"cost-{run}")
+def player_cost(session, binary, args, recorder, pointer, run, seconds):
+    player = Player(session, binary, args, f"cost-{run}")
     try:
         wait_for_silence(recorder)
         chunk = recorder.now_chunk()
@@ -446,12 +449,21 @@ def alternated(run, steps):
     return steps if run % 2 == 0 else list(reversed(steps))
 
 
-PEERS = ("efirator", "mpv running", "mpv launched")
+MPV_PEERS = ("mpv running", "mpv launched")
+
+
+def our_builds(args):
+    """Each build of the player in the run, by its name in the figures."""
+    builds = {"efirator": args.binary}
+    if args.windows_binary:
+        builds["efirator.exe"] = args.windows_binary
+    return builds
 
 
 def report(args, floors, chain, pointer, times, costs):
     median = statistics.median
-    print(f"player: {args.binary}; {args.runs} alternated runs each; playback stretch "
+    builds = our_builds(args)
+    print(f"player: {', '.join(builds.values())}; {args.runs} alternated runs each; playback stretch "
           f"{args.play_seconds:g} s; load average {os.getloadavg()[0]:.1f} at the end, "
           f"{os.cpu_count()} cores")
     print(f"server floor: icecast's first byte of audio {median(floors):.3f} s after a plain request")
@@ -467,7 +479,7 @@ def report(args, floors, chain, pointer, times, costs):
     print(f"{'':<14}{'first sound s':>15}{'switch s':>10}{'beyond byte s':>15}{'switch beyond s':>17}"
           f"{'less chain floor s':>20}")
     summary = {}
-    for name in PEERS:
+    for name in times:
         figures = [median(t[part][key] for t in times[name])
                    for key in ("total", "beyond") for part in (0, 1)]
         figures += [figures[2] - floor, figures[3] - floor]
@@ -476,7 +488,7 @@ def report(args, floors, chain, pointer, times, costs):
               f"{figures[4]:>10.3f} / {figures[5]:.3f}")
     print("where the time goes, ms (medians of each stage; first sound / switch):")
     print(f"{'':<14}" + "".join(f"{stage:>21}" for stage in STAGES))
-    for name in PEERS:
+    for name in times:
         cells = []
         for stage in range(len(STAGES)):
             pair = []
@@ -487,20 +499,23 @@ def report(args, floors, chain, pointer, times, costs):
             cells.append(" / ".join(pair))
         print(f"{name:<14}" + "".join(f"{cell:>21}" for cell in cells))
     print(f"{'':<14}{'CPU % of a core':>18}{'peak MB':>10}{'gaps':>6}")
-    for name in ("efirator", "mpv running"):
+    for name in costs:
         cpu = median(c for c, _, _ in costs[name]) / args.play_seconds * 100
         memory = median(m for _, m, _ in costs[name])
         gaps = max(g for _, _, g in costs[name])
         summary[name] += [cpu, memory]
         print(f"{name:<14}{cpu:>18.2f}{memory:>10.1f}{gaps:>6}")
+    names = ("first sound", "switch", "beyond the byte less the floor, first sound", "switch")
+    for build in builds:
+        ours = summary[build]
+        for peer in MPV_PEERS:
+            theirs = summary[peer]
+            line = ", ".join(f"{n} {ours[k] / theirs[k]:.2f} x" for n, k in zip(names, (0, 1, 4, 5)))
+            if peer == "mpv running":
+                line += f", CPU {ours[6] / theirs[6]:.2f} x, peak memory {ours[7] / theirs[7]:.2f} x"
+            print(f"{build} / {peer}: {line}")
+    # The goal is the Linux build's; Wine is not Windows, so the Windows build's ratios have none.
     ours = summary["efirator"]
-    for peer in ("mpv running", "mpv launched"):
-        theirs = summary[peer]
-        names = ("first sound", "switch", "beyond the byte less the floor, first sound", "switch")
-        line = ", ".join(f"{n} {ours[k] / theirs[k]:.2f} x" for n, k in zip(names, (0, 1, 4, 5)))
-        if peer == "mpv running":
-            line += f", CPU {ours[6] / theirs[6]:.2f} x, peak memory {ours[7] / theirs[7]:.2f} x"
-        print(f"efirator / {peer}: {line}")
     beyond = summary["mpv running"]
     print("goal: within 0.040 s of the first audio byte and at most 0.5 x the running mpv's time "
           "beyond it (chain floor taken out): " + "; ".join(
@@ -516,6 +531,8 @@ def body(session, args):
               StampingRelay(STREAM_PORT, ICECAST_PORT))
     try:
         session.start_display()
+        if args.windows_binary:
+            session.wine_prefix = session.path("wine-prefix")
         start_icecast(session, [(mount, tone) for _, mount, tone in STATIONS])
         time.sleep(BURST_FILL)
         pulse_server = start_pulse(session)
@@ -525,14 +542,16 @@ def body(session, args):
         pointer = XTestPointer(session.display)
         wait_until("the recorder starting", lambda: recorder.now_chunk() > 100, 10)
 
+        builds = our_builds(args)
         floors, chain = [], []
-        times = {name: [] for name in PEERS}
+        times = {name: [] for name in (*builds, *MPV_PEERS)}
         for run in range(args.runs):
             floors.append(first_byte_seconds(STATIONS[0][1]))
             chain.append(chain_floor(session, pulse_server, recorder, stamps.watcher))
-            for name in alternated(run, list(PEERS)):
-                if name == "efirator":
-                    result = efirator_times(session, args, recorder, stamps, pointer, run)
+            for name in alternated(run, list(times)):
+                if name in builds:
+                    result = player_times(session, builds[name], args, recorder, stamps, pointer,
+                                          f"{name}-{run}")
                 elif name == "mpv running":
                     result = running_mpv_times(session, recorder, stamps, pointer, links, run)
                 else:
@@ -541,12 +560,12 @@ def body(session, args):
                 print(f"run {run + 1} {name}: first sound {result[0]['total']:.3f} s "
                       f"({result[0]['beyond']:.3f} beyond the byte), switch {result[1]['total']:.3f} s "
                       f"({result[1]['beyond']:.3f})", flush=True)
-        costs = {"efirator": [], "mpv running": []}
+        costs = {name: [] for name in (*builds, "mpv running")}
         for run in range(args.runs):
             for name in alternated(run, list(costs)):
-                if name == "efirator":
-                    costs[name].append(efirator_cost(session, args, recorder, pointer, run,
-                                                     args.play_seconds))
+                if name in builds:
+                    costs[name].append(player_cost(session, builds[name], args, recorder, pointer,
+                                                   f"{name}-{run}", args.play_seconds))
                 else:
                     costs[name].append(mpv_cost(session, recorder, pointer, links, run,
                                                 args.play_seconds))
@@ -566,10 +585,15 @@ def main():
     parser.add_argument("--data", default=os.path.join(SOURCE_ROOT, "data"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--play-seconds", type=float, default=60)
+    parser.add_argument("--windows-binary", help="the Windows build's efirator.exe, run under Wine")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
     if not os.access(args.binary, os.X_OK):
         fail(f"{args.binary} is not an executable: build the efirator target first")
+    if args.windows_binary:
+        args.windows_binary = os.path.abspath(args.windows_binary)
+        if not os.path.isfile(args.windows_binary):
+            fail(f"{args.windows_binary} is not a file: build it with scripts/build-windows first")
     if not os.environ.get("IN_PRIVATE_NET"):
         sys.exit(run_in_private_net("bench-player"))
     run_in_session("bench-player", body, args)
