@@ -1,7 +1,7 @@
 // LoadGenreStations over any page, on the real widgets: never a crash, the station list is
-// the visible one afterwards, and it holds exactly one row per line with the entry marker,
-// titled by it, each with its link in the table. Runs in a private network where the
-// directory's host is loopback, so the page is served on 127.0.0.1:80.
+// the visible one afterwards, and it holds exactly one row per line with the entry marker of the
+// page as far as it arrived, titled by it, each with its link in the table. Runs in a private
+// network where the directory's host is loopback, so the page is served on 127.0.0.1:80.
 #include <QAbstractItemView>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +26,21 @@ StationUrlTable table = CreateStationUrlTable();
 int StationRows() {
   auto* view = qobject_cast<QAbstractItemView*>(WidgetObject(StationListView));
   return view->model()->rowCount();
+}
+
+// Whether the station list and the table hold exactly the entries of the page: one row per
+// line with the entry marker, titled by it, with its link in its slot.
+bool ListsEntriesOf(std::string_view page) {
+  int entries = 0;
+  for (const std::string& line : LinesByTheRules(page)) {
+    if (line.find("playbutton clickabletitle") == std::string::npos) continue;
+    if (RowText(StationListView, entries) != ExtractBetween(line, "title=\"", "\"") ||
+        StationLink(table, entries) != ExtractBetween(line, "href=\"", "\"")) {
+      return false;
+    }
+    ++entries;
+  }
+  return StationRows() == entries;
 }
 
 }  // namespace
@@ -53,15 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(stationViewShown == 1 && WidgetObject(StationListView)->isVisibleTo(MainWindowWidget()) &&
               !WidgetObject(GenreListView)->isVisibleTo(MainWindowWidget()),
           "the station list is the visible one");
-  int entries = 0;
-  for (const std::string& line : LinesByTheRules(std::string_view(served.bytes).substr(Head.size()))) {
-    if (line.find("playbutton clickabletitle") == std::string::npos) continue;
-    Require(RowText(StationListView, entries) == ExtractBetween(line, "title=\"", "\""),
-            "each entry's title is its row's text");
-    Require(StationLink(table, entries) == ExtractBetween(line, "href=\"", "\""),
-            "each entry's link is in its slot");
-    ++entries;
+  // The head gives no length, so the page is read to silence and may end at any pause.
+  bool fromOne = false;
+  for (std::string_view page : BodiesAsFarAsPieces(served, Head.size())) {
+    fromOne = fromOne || ListsEntriesOf(page);
   }
-  Require(StationRows() == entries, "one row per entry line");
+  Require(fromOne, "one row per entry line, titled by it, with its link in its slot");
   return 0;
 }

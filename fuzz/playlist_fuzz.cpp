@@ -1,5 +1,6 @@
 // ResolveStreamUrl over any playlist: never a crash, and its result is empty, or "http" and the
-// rest of the first line that holds "File", cut before any "~" and holding no line end.
+// rest of the first line that holds "File", cut before any "~" and holding no line end, of the
+// playlist as far as it arrived.
 #include <cstdint>
 #include <string>
 
@@ -41,7 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(server.Listening(), "a loopback server can listen");
   std::string url = ResolveStreamUrl(server.Url("/listen.pls"));
   server.Finish();
-  Require(url == FirstFileLineUrl(std::string_view(served.bytes).substr(Head.size())),
-          "the stream URL is the first File line's, from its first http");
+  // The head gives no length, so the playlist is read to silence and may end at any pause.
+  bool fromOne = false;
+  for (std::string_view playlist : BodiesAsFarAsPieces(served, Head.size())) {
+    fromOne = fromOne || url == FirstFileLineUrl(playlist);
+  }
+  Require(fromOne, "the stream URL is the first File line's, from its first http");
   return 0;
 }

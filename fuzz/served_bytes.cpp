@@ -25,6 +25,19 @@ ServedBytes PiecesScript(std::string bytes, std::vector<size_t> cuts) {
   return served;
 }
 
+std::vector<std::string_view> BodiesAsFarAsPieces(const ServedBytes& served, size_t headSize) {
+  std::vector<std::string_view> bodies;
+  std::string_view all = served.bytes;
+  size_t end = 0;
+  for (const loopback::Step& step : served.script) {
+    if (step.kind != loopback::Step::Kind::Write) continue;
+    end += step.bytes.size();
+    if (end >= headSize) bodies.push_back(all.substr(headSize, end - headSize));
+  }
+  if (bodies.empty()) bodies.push_back({});
+  return bodies;
+}
+
 ServedBytes TakeServedBytes(FuzzedDataProvider& input, std::string_view head) {
   std::vector<size_t> cuts = TakeCuts(input);
   return PiecesScript(std::string(head) + input.ConsumeRemainingBytesAsString(), std::move(cuts));

@@ -26,6 +26,11 @@ std::vector<size_t> TakeCuts(FuzzedDataProvider& input);
 // The bytes cut at those points, a short pause between two pieces, then the close.
 ServedBytes PiecesScript(std::string bytes, std::vector<size_t> cuts);
 
+// The bodies a client may have received when it reads to silence: a pause between two pieces
+// that runs into the next second of the clock ends such a body there. One for every piece that
+// ends at or behind headSize, from headSize to that piece's end; the whole body is the last.
+std::vector<std::string_view> BodiesAsFarAsPieces(const ServedBytes& served, size_t headSize);
+
 // The cuts, then head followed by the rest of the input.
 ServedBytes TakeServedBytes(FuzzedDataProvider& input, std::string_view head);
 
