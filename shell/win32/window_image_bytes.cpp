@@ -22,10 +22,10 @@ struct IconFileEntry {
   DWORD offset;  // from the start of the file
 };
 
-// What LookupIconIdFromDirectoryEx reads: the entry as a resource holds it, with an id instead
-// of an offset.
-constexpr size_t GroupEntrySize = 14;
-constexpr size_t GroupEntryFields = 12;  // shared with the file's entry
+// What LookupIconIdFromDirectoryEx reads holds each entry as a resource does: the same fields,
+// then a 16-bit id in place of the offset.
+constexpr size_t GroupEntryFields = 12;
+static_assert(sizeof(IconFileEntry) == GroupEntryFields + sizeof(DWORD));
 
 // Where the parts of a device-independent bitmap end, counted from the start of its header.
 // pixels 0: no bitmap the layer draws.
@@ -138,8 +138,6 @@ HICON IconFromFileBytes(std::string_view bytes) {
   if (images.empty()) return nullptr;
   directory.count = static_cast<WORD>(images.size());
   std::memcpy(group.data(), &directory, sizeof directory);
-  static_assert(sizeof(IconFileEntry) == GroupEntryFields + sizeof(DWORD));
-  static_assert(GroupEntrySize == GroupEntryFields + sizeof(WORD));
   // Size 0 x 0 without LR_DEFAULTSIZE: the image at its own size.
   int id = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(group.data()), TRUE, 0, 0, LR_DEFAULTCOLOR);
   if (id < 1 || static_cast<size_t>(id) > images.size()) return nullptr;

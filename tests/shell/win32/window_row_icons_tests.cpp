@@ -82,6 +82,22 @@ std::string With(std::string bytes, size_t offset, T value) {
   return bytes.replace(offset, sizeof value, reinterpret_cast<const char*>(&value), sizeof value);
 }
 
+// A side x side bitmap run-length coded at 8 bits, a run of one pixel at a time, in the same
+// colours and picture as the 4-bit one; stated larger when asked, however few its bytes.
+std::string RunLengthBitmapBytes(int side = 16, LONG statedSide = 0) {
+  std::string runs;
+  for (int stored = 0; stored < side; ++stored) {
+    for (int x = 0; x < side; ++x) runs += std::string{1, char((x + side - 1 - stored) % 16)};
+    runs += std::string(2, '\0');  // the end of the row
+  }
+  runs += std::string{0, 1};  // the end of the bitmap
+  std::string bytes = BitmapFileBytes(side, 4).substr(0, sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + 16 * 4);
+  bytes = With(With(With(bytes, 28, WORD{8}), 30, DWORD{BI_RLE8}), 34, static_cast<DWORD>(runs.size()));
+  bytes = With(bytes, 46, DWORD{16});  // colours used
+  if (statedSide != 0) bytes = With(With(bytes, 18, statedSide), 22, statedSide);
+  return bytes + runs;
+}
+
 // The shipped star's single 16 x 16 entry, its bitmap header at ImageStart.
 constexpr size_t CountAt = 4, EntryBytesAt = 14, EntryOffsetAt = 18, ImageStart = 22;
 
@@ -313,6 +329,7 @@ TEST_F(RowIconsTest, OrdinaryImagesComeOutAsTheSystemLoaderMakesThem) {
       {"a top-down 24-bit bitmap", BitmapFileBytes(16, 24, true), true, BitmapFileBytes()},
       {"a 32 x 32 bitmap, scaled down", BitmapFileBytes(32), true},
       {"a 4-bit bitmap through its colour table", BitmapFileBytes(16, 4), true},
+      {"a run-length coded 8-bit bitmap", RunLengthBitmapBytes(), true, BitmapFileBytes(16, 4)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -330,13 +347,12 @@ TEST_F(RowIconsTest, OrdinaryImagesComeOutAsTheSystemLoaderMakesThem) {
 }
 
 // Whatever a stray file holds under the icon's name, the player reads no more than the limit,
-// reads nothing outside the bytes it read, and starts with the row left without an image.
+// reads nothing outside the bytes it read, unpacks no more than the limit, and starts with the row left without an image.
 TEST_F(RowIconsTest, BrokenOrLyingImageFilesGiveNoImage) {
   constexpr uint64_t limit = 64 << 20;
   const std::string star = ShippedBytes("star.ico");
   const std::string bitmap = BitmapFileBytes();
   constexpr size_t bitmapWidthAt = 18, bitmapHeightAt = 22;
-  const std::string pngEntry = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\0\0\0\x01\0\0", 24);
   struct Case {
     const char* name;
     std::string bytes;
@@ -357,11 +373,8 @@ TEST_F(RowIconsTest, BrokenOrLyingImageFilesGiveNoImage) {
       {"an entry whose end wraps around",
        With(With(star, EntryOffsetAt, DWORD{0x80000000}), EntryBytesAt, DWORD{0x80000000}), 0, false},
       {"an entry's bitmap larger than the entry", With(star, ImageStart + 4, LONG{4096}), 0, false},
+      {"an entry's bitmap without its mask", With(star, EntryBytesAt, DWORD{40 + 16 * 16 * 4}), 0, false},
       {"an entry's bitmap of an absurd height", With(star, ImageStart + 8, LONG{0x7FFFFFFF}), 0, false},
-      {"an entry's PNG of 65536 x 65536 pixels",
-       With(With(star, EntryBytesAt, static_cast<DWORD>(pngEntry.size())), EntryOffsetAt,
-            static_cast<DWORD>(star.size())) + pngEntry,
-       0, false},
       {"a lying second entry beside a good one",
        With(With(star, CountAt, WORD{2}), EntryOffsetAt, DWORD{ImageStart + 16})
            .insert(ImageStart, With(star.substr(6, 16), 12, DWORD{0xFFFFFFF0})),
@@ -372,6 +385,7 @@ TEST_F(RowIconsTest, BrokenOrLyingImageFilesGiveNoImage) {
       {"a bitmap of the lowest height there is", With(bitmap, bitmapHeightAt, LONG{INT32_MIN}), 0, false},
       {"a bitmap whose pixels start past the end", With(bitmap, 10, DWORD{0xFFFFFFF0}), 0, false},
       {"a bitmap whose pixels start inside its header", With(bitmap, 10, DWORD{20}), 0, false},
+      {"a run-length coded bitmap of 65536 x 65536 pixels", RunLengthBitmapBytes(16, 65536), 0, false},
       {"a bitmap claiming a size of 4 GiB, its pixels whole", With(bitmap, 2, DWORD{0xFFFFFFFF}), 0, true},
   };
   for (const Case& c : cases) {
