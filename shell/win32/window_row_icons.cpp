@@ -3,6 +3,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+
+#include "shell/file_port.h"
+#include "shell/win32/window_image_bytes.h"
+
 namespace {
 
 // An icon file gives an icon; a file that starts with "BM" gives a bitmap.
@@ -24,33 +29,34 @@ void FreeRowImage(RowImage& image) {
   image = RowImage{};
 }
 
-// Only a regular file is read: a directory or a device is no icon.
-bool IsRegularFile(const char* fileName) {
-  DWORD attributes = GetFileAttributesA(fileName);
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
-bool StartsWithBitmapMark(const char* fileName) {
-  HANDLE file =
-      CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  char mark[2] = {};
-  DWORD read = 0;
-  bool bitmap = ReadFile(file, mark, sizeof mark, &read, nullptr) && read == 2 && mark[0] == 'B' && mark[1] == 'M';
-  CloseHandle(file);
-  return bitmap;
+// The whole file, or nothing when it cannot be read: missing, not a regular file, or above the
+// limit. A file that shrinks meanwhile gives what it still holds.
+std::string ImageFileBytes(const char* fileName) {
+  FileHandle file = OpenFileForReading(fileName);
+  if (file == NoFile) return {};
+  std::string bytes;
+  uint64_t size = FileSize(file);
+  if (size <= RowImageFileLimit) {
+    bytes.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      size_t read = ReadFromFile(file, bytes.data() + got, bytes.size() - got);
+      if (read == 0) break;
+      got += read;
+    }
+    bytes.resize(got);
+  }
+  CloseFile(file);
+  return bytes;
 }
 
 RowImage LoadRowImage(const char* fileName) {
+  std::string bytes = ImageFileBytes(fileName);
   RowImage image;
-  if (!IsRegularFile(fileName)) return image;
-  // Size 0 x 0 without LR_DEFAULTSIZE: the image at its own size.
-  if (StartsWithBitmapMark(fileName)) {
-    image.bitmap =
-        static_cast<HBITMAP>(LoadImageA(nullptr, fileName, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  if (bytes.starts_with("BM")) {
+    image.bitmap = BitmapFromFileBytes(bytes);
   } else {
-    image.icon = static_cast<HICON>(LoadImageA(nullptr, fileName, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    image.icon = IconFromFileBytes(bytes);
   }
   return image;
 }
