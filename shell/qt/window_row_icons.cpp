@@ -6,13 +6,9 @@
 #include <array>
 #include <cstdlib>
 
-#include "shell/file_port.h"
+#include "shell/row_icon_file.h"
 
 namespace {
-
-// Even a 4096 x 4096 picture in full colour, stored as a plain bitmap (48 MiB), is still read and
-// scaled down; a larger file is not taken for an icon and not read, so memory stays bounded.
-constexpr uint64_t IconFileLimit = 64 << 20;
 
 std::array<QIcon, 2>& RowIcons() {
   static std::array<QIcon, 2> icons;
@@ -38,29 +34,8 @@ QImage NearestIconImage(const QByteArray& bytes) {
   return nearest;
 }
 
-// The whole file, or nothing when it cannot be read: missing, not a regular file, or above the
-// limit. A file that shrinks meanwhile gives what it still holds.
-QByteArray IconFileBytes(const char* fileName) {
-  FileHandle file = OpenFileForReading(fileName);
-  if (file == NoFile) return {};
-  QByteArray bytes;
-  uint64_t size = FileSize(file);
-  if (size <= IconFileLimit) {
-    bytes.resize(static_cast<qsizetype>(size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-      size_t read = ReadFromFile(file, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
-      if (read == 0) break;
-      got += static_cast<qsizetype>(read);
-    }
-    bytes.truncate(got);
-  }
-  CloseFile(file);
-  return bytes;
-}
-
 QIcon LoadRowIcon(const char* fileName) {
-  QByteArray bytes = IconFileBytes(fileName);
+  QByteArray bytes = QByteArray::fromStdString(ReadRowIconFile(fileName));
   if (bytes.isEmpty()) return QIcon();
   QImage image = bytes.startsWith("BM") ? QImage::fromData(bytes, "BMP") : NearestIconImage(bytes);
   if (image.isNull()) return QIcon();

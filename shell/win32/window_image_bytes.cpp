@@ -73,7 +73,7 @@ DibLayout LayOutDib(const BITMAPINFOHEADER& header, bool icon) {
     case BI_RLE8:
     case BI_RLE4:
       if (icon || header.biBitCount != (header.biCompression == BI_RLE8 ? 8 : 4) || height < 0 ||
-          header.biSizeImage == 0 || Times(RowBytes(width, header.biBitCount), rows) > RowImageFileLimit) {
+          header.biSizeImage == 0 || Times(RowBytes(width, header.biBitCount), rows) > RowIconFileLimit) {
         return {};
       }
       layout.pixels = header.biSizeImage;
@@ -107,7 +107,7 @@ bool EntryHoldsAnImage(std::string_view image) {
   if (image.substr(0, 8) == pngStart.substr(0, 8)) {
     constexpr size_t headerEnd = 24;  // the signature, the chunk's length and type, width, height
     return image.size() >= headerEnd && image.substr(0, pngStart.size()) == pngStart &&
-           Times(Times(BigEndianAt(image, 16), BigEndianAt(image, 20)), 4) <= RowImageFileLimit;
+           Times(Times(BigEndianAt(image, 16), BigEndianAt(image, 20)), 4) <= RowIconFileLimit;
   }
   BITMAPINFOHEADER header;
   if (!ReadAt(image, 0, header)) return false;

@@ -7,19 +7,18 @@
 #include <cstdint>
 #include <string_view>
 
-// Even a 4096 x 4096 picture in full colour, stored as a plain bitmap (48 MiB), is still read and
-// scaled down; a larger file is not taken for an image and not read, and no image unpacks to
-// more than this, so memory stays bounded.
-constexpr uint64_t RowImageFileLimit = 64 << 20;
+#include "shell/row_icon_file.h"
+
+// No image unpacks to more than RowIconFileLimit either, so memory stays bounded.
 
 // An icon file's image the system would pick for an icon at its own size: the image at the
 // size of the directory's first usable entry, in the screen's colours. Null when no entry is
 // whole: each must lie inside the file and hold a bitmap with its mask, or a PNG image of at
-// most RowImageFileLimit bytes of pixels.
+// most RowIconFileLimit bytes of pixels.
 HICON IconFromFileBytes(std::string_view bytes);
 
 // A bitmap file ("BM") as a DIB section of its own size and depth. Null when its header is
 // none the layer draws, its pixels do not lie whole inside the file, or run-length coded ones
-// would unpack to more than RowImageFileLimit; the size the file header states for itself is
+// would unpack to more than RowIconFileLimit; the size the file header states for itself is
 // not relied on.
 HBITMAP BitmapFromFileBytes(std::string_view bytes);

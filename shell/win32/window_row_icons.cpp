@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/file_port.h"
+#include "shell/row_icon_file.h"
 #include "shell/win32/window_image_bytes.h"
 
 namespace {
@@ -29,29 +29,8 @@ void FreeRowImage(RowImage& image) {
   image = RowImage{};
 }
 
-// The whole file, or nothing when it cannot be read: missing, not a regular file, or above the
-// limit. A file that shrinks meanwhile gives what it still holds.
-std::string ImageFileBytes(const char* fileName) {
-  FileHandle file = OpenFileForReading(fileName);
-  if (file == NoFile) return {};
-  std::string bytes;
-  uint64_t size = FileSize(file);
-  if (size <= RowImageFileLimit) {
-    bytes.resize(static_cast<size_t>(size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      size_t read = ReadFromFile(file, bytes.data() + got, bytes.size() - got);
-      if (read == 0) break;
-      got += read;
-    }
-    bytes.resize(got);
-  }
-  CloseFile(file);
-  return bytes;
-}
-
 RowImage LoadRowImage(const char* fileName) {
-  std::string bytes = ImageFileBytes(fileName);
+  std::string bytes = ReadRowIconFile(fileName);
   RowImage image;
   if (bytes.starts_with("BM")) {
     image.bitmap = BitmapFromFileBytes(bytes);
