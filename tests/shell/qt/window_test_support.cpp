@@ -27,32 +27,8 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() { ReleaseWindow(); }
 
-bool operator==(const Event& a, const Event& b) {
-  return a.code == b.code && a.widgetId == b.widgetId && a.type == b.type;
-}
-
-std::ostream& operator<<(std::ostream& out, const Event& event) {
-  return out << "{" << event.code << ", " << event.widgetId << ", " << event.type << "}";
-}
-
-std::vector<Event> TakeEvents() {
-  std::vector<Event> events;
-  for (Event event; TakePendingEvent(event);) events.push_back(event);
-  return events;
-}
-
-std::vector<int> TypesFrom(const std::vector<Event>& events, int widgetId) {
-  std::vector<int> types;
-  for (const Event& event : events) {
-    if (event.code == WidgetEvent && event.widgetId == widgetId) types.push_back(event.type);
-  }
-  return types;
-}
-
-void ShowList(int list) {
-  SetWidgetHidden(GenreListView, list == GenreListView ? 0 : 1);
-  SetWidgetHidden(StationListView, list == StationListView ? 0 : 1);
-}
+// QTest hands the input to the widget as it is sent.
+void ProcessInput() {}
 
 static QAbstractItemView* View(int list) { return static_cast<QAbstractItemView*>(WidgetObject(list)); }
 
@@ -69,15 +45,15 @@ void ClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
   QTest::mouseClick(widget, button, Qt::NoModifier, position);
 }
 
+void ClickRow(int list, int row) { ClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, row)); }
+
+void ClickEmptySpot(int list) { ClickAt(Viewport(list), Qt::LeftButton, EmptySpot(list)); }
+
 void DoubleClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
   QTest::mousePress(widget, button, Qt::NoModifier, position);
   QTest::mouseRelease(widget, button, Qt::NoModifier, position);
   QTest::mouseDClick(widget, button, Qt::NoModifier, position);
   QTest::mouseRelease(widget, button, Qt::NoModifier, position);
-}
-
-void AppendRows(int list, std::initializer_list<const char*> texts) {
-  for (const char* text : texts) InsertRow(list, -1, text, PlainStarIcon);
 }
 
 std::vector<std::string> RowTexts(int list) {

@@ -111,14 +111,6 @@ void WindowTest::TearDown() {
   TheWatchdog().Disarm();
 }
 
-bool operator==(const Event& a, const Event& b) {
-  return a.code == b.code && a.widgetId == b.widgetId && a.type == b.type;
-}
-
-std::ostream& operator<<(std::ostream& out, const Event& event) {
-  return out << "{" << event.code << ", " << event.widgetId << ", " << event.type << "}";
-}
-
 // The window system's own timers, which the headers do not name.
 constexpr UINT WmSystemTimer = 0x0118;
 
@@ -141,26 +133,6 @@ void ProcessInput() {
   }
 }
 
-std::vector<Event> TakeEvents() {
-  std::vector<Event> events;
-  for (Event event; TakePendingEvent(event);) events.push_back(event);
-  return events;
-}
-
-std::vector<int> TypesFrom(const std::vector<Event>& events, int widgetId) {
-  std::vector<int> types;
-  for (const Event& event : events) {
-    if (event.code == WidgetEvent && event.widgetId == widgetId) types.push_back(event.type);
-  }
-  return types;
-}
-
-void ShowList(int list) {
-  SetWidgetHidden(GenreListView, list == GenreListView ? 0 : 1);
-  SetWidgetHidden(StationListView, list == StationListView ? 0 : 1);
-  ProcessInput();
-}
-
 POINT OnScreen(HWND widget, POINT client) {
   ClientToScreen(widget, &client);
   return client;
@@ -181,6 +153,10 @@ POINT EmptySpot(int list) {
 
 void SendClick(POINT at, bool right) { SendButtonClick(at, right, false); }
 
+void ClickRow(int list, int row) { SendClick(RowCentre(list, row)); }
+
+void ClickEmptySpot(int list) { SendClick(EmptySpot(list)); }
+
 void SendDoubleClick(POINT at, bool right) {
   SendButtonClick(at, right, false);
   SendButtonClick(at, right, true);
@@ -197,10 +173,6 @@ void FocusWidget(int widgetId) {
   SetForegroundWindow(MainWindowHandle());
   SetFocus(WidgetHandle(widgetId));
   ProcessInput();
-}
-
-void AppendRows(int list, std::initializer_list<const char*> texts) {
-  for (const char* text : texts) InsertRow(list, -1, text, PlainStarIcon);
 }
 
 std::vector<std::string> RowTexts(int list) {

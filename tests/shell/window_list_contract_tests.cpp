@@ -1,10 +1,9 @@
-// The list contract on the real list views, for both lists.
-#include <QAbstractItemView>
+// The list contract on the real list views, for both lists, the same cases on either window
+// layer.
 #include <climits>
 
 #include "shell/cp1251.h"
-#include "shell/qt/window_access.h"
-#include "tests/shell/qt/window_test_support.h"
+#include "tests/shell/window_test_support.h"
 
 namespace {
 
@@ -13,7 +12,8 @@ constexpr int Lists[] = {GenreListView, StationListView};
 
 // Selects a row the way the user does.
 void SelectByClick(int list, int row) {
-  ClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, row));
+  ClickRow(list, row);
+  ProcessInput();
   ASSERT_EQ(SelectedRow(list), row);
 }
 
@@ -44,15 +44,14 @@ TEST_F(InsertRowTest, EveryPositionCase) {
 }
 
 TEST_F(InsertRowTest, NewRowIsNotSelectedAndTheSelectedRowMovesWithItsText) {
-  const PositionCase cases[] = {{0, {}}, {1, {}}, {2, {}}, {-1, {}}};
   for (int list : Lists) {
     ShowList(list);
-    for (const PositionCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << "list " << list << ", position " << c.position);
+    for (int position : {0, 1, 2, -1}) {
+      SCOPED_TRACE(testing::Message() << "list " << list << ", position " << position);
       ClearRows(list);
       AppendRows(list, {"a", "b", "c"});
       SelectByClick(list, 1);
-      InsertRow(list, c.position, "X", PlainStarIcon);
+      InsertRow(list, position, "X", PlainStarIcon);
       EXPECT_EQ(RowText(list, SelectedRow(list)), "b");
     }
   }
@@ -86,6 +85,7 @@ TEST_F(WindowTest, RemovingTheSelectedRowSelectsNoNeighbour) {
       AppendRows(list, {"a", "b", "c"});
       SelectByClick(list, row);
       RemoveRow(list, row);
+      ProcessInput();
       EXPECT_EQ(SelectedRow(list), -1);
     }
   }
@@ -118,6 +118,7 @@ TEST_F(WindowTest, ReplaceRowKeepsEveryOtherSelectionAndNeverSelectsTheReplacedR
       AppendRows(list, {"a", "b", "c"});
       SelectByClick(list, c.selected);
       ReplaceRow(list, c.replaced, "R", LoudStarIcon);
+      ProcessInput();
       EXPECT_EQ(RowTexts(list), c.expected);
       EXPECT_EQ(SelectedRow(list), c.selectedAfter);
     }
@@ -131,9 +132,11 @@ TEST_F(WindowTest, ReplacingTheFocusedUnselectedRowSelectsNothing) {
     ShowList(list);
     AppendRows(list, {"a", "b", "c"});
     SelectByClick(list, 1);
-    ClickAt(Viewport(list), Qt::LeftButton, EmptySpot(list));
+    ClickEmptySpot(list);
+    ProcessInput();
     ASSERT_EQ(SelectedRow(list), -1);
     ReplaceRow(list, 1, "R", LoudStarIcon);
+    ProcessInput();
     EXPECT_EQ(SelectedRow(list), -1);
   }
 }
@@ -151,23 +154,20 @@ TEST_F(WindowTest, RowTextGivesTheColumnTitleForMinusOneAndNothingOutsideTheRows
 TEST_F(WindowTest, RowTextGivesBackTheBytesAsInserted) {
   const std::string texts[] = {
       Cp1251("Рок и ёлки"),
-      "\x98 has no character",           // the one byte Windows-1251 leaves undefined
+      "\x98 has no character",             // the one byte Windows-1251 leaves undefined
+      std::string(255, 'x'),                // fills the first buffer less its terminator
+      std::string(256, 'y'),                // one byte more than that
       std::string(10000, '\xC0') + "end",  // however long
       "",
   };
   for (int list : Lists) {
     for (const std::string& text : texts) {
+      SCOPED_TRACE(testing::Message() << "list " << list << ", " << text.size() << " bytes");
       ClearRows(list);
       InsertRow(list, 0, text, PlainStarIcon);
       EXPECT_EQ(RowText(list, 0), text);
     }
   }
-}
-
-TEST_F(WindowTest, RowsShowTheirTextConverted) {
-  InsertRow(StationListView, -1, Cp1251("Радио Ёж"), PlainStarIcon);
-  auto* view = static_cast<QAbstractItemView*>(WidgetObject(StationListView));
-  EXPECT_EQ(view->model()->index(0, 0).data(Qt::DisplayRole).toString(), QString("Радио Ёж"));
 }
 
 TEST_F(WindowTest, ClearRowsEmptiesTheListButKeepsItsTitle) {

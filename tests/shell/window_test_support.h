@@ -1,0 +1,39 @@
+#pragma once
+// What the widget tests of both window layers share: a fixture with the player's window as
+// start-up builds it, the queued events, the rows as texts, and user input on the lists under
+// the same names, so that one table of cases runs on either layer.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "shell/window.h"
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+bool operator==(const Event& a, const Event& b);
+std::ostream& operator<<(std::ostream& out, const Event& event);
+
+// Lets what the input so far set off reach the window, within a bounded time; nothing to do
+// where input is delivered as it is sent.
+void ProcessInput();
+// Every event queued so far, oldest first; the queue is empty afterwards. Takes no message.
+std::vector<Event> TakeEvents();
+// The types of the taken events that came from widgetId.
+std::vector<int> TypesFrom(const std::vector<Event>& events, int widgetId);
+
+// Shows that list and hides the other one, as the view toggle does.
+void ShowList(int list);
+// A left click of the user's on a row's text, and on the list's space below its last row (the
+// lists hold a few rows only); call ProcessInput before looking at what they did.
+void ClickRow(int list, int row);
+void ClickEmptySpot(int list);
+
+void AppendRows(int list, std::initializer_list<const char*> texts);
+std::vector<std::string> RowTexts(int list);
