@@ -1,7 +1,5 @@
 #include "directory/download.h"
 
-#include <unistd.h>
-
 #include "directory/http_body.h"
 #include "directory/http_connection.h"
 #include "directory/http_head.h"

@@ -53,6 +53,3 @@ bool WriteToScratchFile(ScratchFile& scratch, std::string_view bytes);
 // another program holding the file open without sharing delete); then the scratch file is
 // removed and targetPath is as it was.
 bool ReplaceWithScratchFile(ScratchFile& scratch);
-
-// Closes and removes the scratch file; targetPath is as it was.
-void DiscardScratchFile(ScratchFile& scratch);

@@ -113,9 +113,3 @@ bool ReplaceWithScratchFile(ScratchFile& scratch) {
   unlink(scratchPath.c_str());
   return false;
 }
-
-void DiscardScratchFile(ScratchFile& scratch) {
-  CloseFile(scratch.handle);
-  scratch.handle = NoFile;
-  unlink(Utf8FromCp1251(scratch.scratchPath).c_str());
-}

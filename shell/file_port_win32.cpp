@@ -93,9 +93,3 @@ bool ReplaceWithScratchFile(ScratchFile& scratch) {
   DeleteFileA(scratch.scratchPath.c_str());
   return false;
 }
-
-void DiscardScratchFile(ScratchFile& scratch) {
-  CloseFile(scratch.handle);
-  scratch.handle = NoFile;
-  DeleteFileA(scratch.scratchPath.c_str());
-}

@@ -76,12 +76,6 @@ int main() {
   Check((GetFileAttributesA(folderAtName.c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0,
         "the folder stays");
 
-  ScratchFile scratch;
-  Check(CreateScratchFile(scratch, page), "a scratch file beside the page");
-  WriteToScratchFile(scratch, "never stored");
-  DiscardScratchFile(scratch);
-  Check(Contents(page) == "second", "a discarded scratch file leaves the page as it was");
-
   WIN32_FIND_DATAA found;
   int names = 0;
   HANDLE search = FindFirstFileA((root + "\\*").c_str(), &found);
