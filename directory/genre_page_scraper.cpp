@@ -1,5 +1,7 @@
 #include "directory/genre_page_scraper.h"
 
+#include <utility>
+
 #include "directory/download.h"
 #include "directory/station_entry.h"
 #include "shell/text_file_reader.h"
@@ -17,7 +19,7 @@ void ListPageStations(TextFileReader& reader, StationUrlTable& table) {
     StationEntry entry = StationEntryOfLine(ReadLine(reader));
     if (!entry.isEntry) continue;
     InsertRow(StationListView, -1, entry.title, PlainStarIcon);
-    StoreStationLink(table, stationCount, entry.link);
+    StoreStationLink(table, stationCount, std::move(entry.link));
     ++stationCount;
   }
 }
