@@ -13,8 +13,9 @@ void InitOutput(StreamPlayer& player, uintptr_t window) {
   ApplyVolume(player);
 }
 
-void PlayUrl(StreamPlayer& player, const std::string& url) {
-  player.streamUrl = url;
+void PlayUrl(StreamPlayer& player, std::string url) {
+  // A swap, not an assignment: a short URL assigned over a long one would keep its memory.
+  player.streamUrl.swap(url);
   // Freed before the new one opens, so a station that fails to open still ends the last one.
   SoundStreamFree(player.streamHandle);
   player.streamHandle = SoundStreamCreateUrl(player.streamUrl.c_str(), 0, 0, nullptr, nullptr);

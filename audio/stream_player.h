@@ -16,8 +16,8 @@ struct StreamPlayer {
 void InitOutput(StreamPlayer& player, uintptr_t window);
 
 // Stops the stream that plays, then opens url and starts it at the current volume. An empty or
-// failing url leaves silence.
-void PlayUrl(StreamPlayer& player, const std::string& url);
+// failing url leaves silence. The player keeps url itself: pass it moved, and it is not copied.
+void PlayUrl(StreamPlayer& player, std::string url);
 
 // position is the slider's, 0..100.
 void SetVolume(StreamPlayer& player, int position);

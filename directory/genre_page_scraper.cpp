@@ -1,26 +1,25 @@
 #include "directory/genre_page_scraper.h"
 
+#include <utility>
+
 #include "directory/download.h"
-#include "directory/text_ops.h"
+#include "directory/station_entry.h"
 #include "shell/text_file_reader.h"
 #include "shell/window.h"
 
 namespace {
 
 constexpr const char* GenrePageFile = "Temp.txt";
-constexpr const char* EntryMarker = "playbutton clickabletitle";
-constexpr const char* TitleMarker = "title=\"";
-constexpr const char* LinkMarker = "href=\"";
-constexpr const char* Quote = "\"";
 
 // Lists the stations of the downloaded page, one row and one slot per entry line.
 void ListPageStations(TextFileReader& reader, StationUrlTable& table) {
   int stationCount = 0;
   while (!AtEndOfFile(reader)) {
-    std::string line = ReadLine(reader);
-    if (FindText(line, EntryMarker, 1) == 0) continue;
-    InsertRow(StationListView, -1, ExtractBetween(line, TitleMarker, Quote), PlainStarIcon);
-    StoreStationLink(table, stationCount, ExtractBetween(line, LinkMarker, Quote));
+    // The line itself is gone by the end of this statement, before the row takes its title.
+    StationEntry entry = StationEntryOfLine(ReadLine(reader));
+    if (!entry.isEntry) continue;
+    InsertRow(StationListView, -1, entry.title, PlainStarIcon);
+    StoreStationLink(table, stationCount, std::move(entry.link));
     ++stationCount;
   }
 }

@@ -14,8 +14,10 @@ struct StationUrlTable {
 
 StationUrlTable CreateStationUrlTable();
 
-// Stores link in slot n (n >= 0), growing the table as far as needed.
-void StoreStationLink(StationUrlTable& table, int n, const std::string& link);
+// Keeps link in slot n (n >= 0), growing the table as far as needed. The slot takes the text
+// over; the link it held before is freed.
+void StoreStationLink(StationUrlTable& table, int n, std::string link);
 
-// The link in slot n; the empty text for a slot that does not exist.
-std::string StationLink(const StationUrlTable& table, int n);
+// The link in slot n; the empty text for a slot that does not exist. Valid until the table is
+// written again.
+const std::string& StationLink(const StationUrlTable& table, int n);

@@ -15,10 +15,16 @@ void ShowStationView(int shown) {
   }
 }
 
+// Gives text its new value and frees the old one's memory with it: an assignment of a short
+// text would keep a long one's buffer. Texts here may be of any length, so none is copied where
+// it can be handed on.
+void SetText(std::string& text, std::string value) { text.swap(value); }
+
+void ReleaseText(std::string& text) { SetText(text, {}); }
+
 // Resolves and plays the active station, then titles the window and stars its row.
 void StartActiveStation(const PlayerState& state, const StationUrlTable& table, StreamPlayer& player) {
-  std::string url = ResolveStreamUrl(StationLink(table, state.currentStationIndex));
-  PlayUrl(player, url);
+  PlayUrl(player, ResolveStreamUrl(StationLink(table, state.currentStationIndex)));
   SetTitle(state.currentStationTitle);
   ReplaceRow(StationListView, state.currentStationIndex, state.currentStationTitle, LoudStarIcon);
 }
@@ -30,39 +36,43 @@ void HandleViewToggle(PlayerState& state) {
   ShowStationView(state.stationViewShown);
 }
 
+// The previous text is the current one handed over, not a copy: the current one is given its
+// new value before it is read again. It is kept only while the double-click is handled.
 void HandleGenreDoubleClick(PlayerState& state, StationUrlTable& table) {
   state.previousIndex = state.currentGenreIndex;
-  state.previousGenreText = state.currentGenreText;
-  ReplaceRow(GenreListView, state.currentGenreIndex, state.currentGenreText, PlainStarIcon);
+  state.previousGenreText.swap(state.currentGenreText);
+  ReplaceRow(GenreListView, state.currentGenreIndex, state.previousGenreText, PlainStarIcon);
   // Read only now: when the active genre itself was double-clicked, the replace just cleared it.
   state.currentGenreIndex = SelectedRow(GenreListView);
-  state.currentGenreText = RowText(GenreListView, state.currentGenreIndex);
+  SetText(state.currentGenreText, RowText(GenreListView, state.currentGenreIndex));
   LoadGenreStations(state.currentGenreText, table, state.stationViewShown);
   // The new list has no active row; an old index would put the old title into a new row.
   state.currentStationIndex = -2;
-  state.currentStationTitle.clear();
+  ReleaseText(state.currentStationTitle);
   if (state.currentGenreIndex != -1) {
     ReplaceRow(GenreListView, state.currentGenreIndex, state.currentGenreText, LoudStarIcon);
-    return;
+  } else {
+    ReplaceRow(GenreListView, state.previousIndex, state.previousGenreText, LoudStarIcon);
+    state.currentGenreIndex = state.previousIndex;
+    state.currentGenreText.swap(state.previousGenreText);
   }
-  ReplaceRow(GenreListView, state.previousIndex, state.previousGenreText, LoudStarIcon);
-  state.currentGenreIndex = state.previousIndex;
-  state.currentGenreText = state.previousGenreText;
+  ReleaseText(state.previousGenreText);
 }
 
 void HandleStationDoubleClick(PlayerState& state, const StationUrlTable& table, StreamPlayer& player) {
   state.previousIndex = state.currentStationIndex;
-  state.previousStationTitle = state.currentStationTitle;
-  ReplaceRow(StationListView, state.currentStationIndex, state.currentStationTitle, PlainStarIcon);
+  state.previousStationTitle.swap(state.currentStationTitle);
+  ReplaceRow(StationListView, state.currentStationIndex, state.previousStationTitle, PlainStarIcon);
   state.currentStationIndex = SelectedRow(StationListView);
-  state.currentStationTitle = RowText(StationListView, state.currentStationIndex);
+  SetText(state.currentStationTitle, RowText(StationListView, state.currentStationIndex));
   if (state.currentStationIndex == -1) {
     // No row selected (the active station itself, empty space, an empty list): the station that
     // was active is opened anew and stays active; with none, nothing plays.
     state.currentStationIndex = state.previousIndex;
-    state.currentStationTitle = state.previousStationTitle;
-    if (state.currentStationIndex == -2) return;
+    state.currentStationTitle.swap(state.previousStationTitle);
   }
+  ReleaseText(state.previousStationTitle);
+  if (state.currentStationIndex == -2) return;
   StartActiveStation(state, table, player);
 }
 

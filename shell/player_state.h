@@ -1,5 +1,6 @@
 #pragma once
-// The shell's state for the whole run. Touched only by the GUI thread.
+// The shell's state for the whole run. Touched only by the GUI thread. The texts may be of any
+// length: the handlers hand them on rather than copy them.
 #include <string>
 
 struct PlayerState {
@@ -9,6 +10,7 @@ struct PlayerState {
   int currentStationIndex = -2;     // active station row; -2 while no station is active
   std::string currentStationTitle;  // text of the active station row
   int previousIndex = 0;            // active row of the handled list when its double-click began
+  // The two below hold their text only while their double-click is handled; empty otherwise.
   std::string previousGenreText;    // currentGenreText when the genre double-click began
   std::string previousStationTitle; // currentStationTitle when the station double-click began
 };

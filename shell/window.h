@@ -86,6 +86,7 @@ std::string RowText(int list, int index);
 // Other widget operations.
 void SetWidgetHidden(int widgetId, int hidden);
 // The window system shows the text exactly: an empty title stays empty, "[*]" stays as it is.
+// Of an absurdly long one, which no title bar could show, it is given the beginning.
 void SetTitle(const std::string& text);
 int SliderPosition();
 void SetSliderPosition(int position);  // raises no event

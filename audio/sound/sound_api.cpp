@@ -2,6 +2,7 @@
 #include "audio/sound/sound.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@ namespace {
 // Decoded audio each stream may hold. A network stall is covered by the compressed audio that
 // waits in the connection as well, which is ten times smaller; this bounds the memory.
 constexpr double RingSeconds = 1.0;
+// FFmpeg cuts a URL's path at 4 KiB and its host at 1 KiB, so a URL longer than this is one
+// it cannot open as written; it is refused before anything copies it.
+constexpr size_t LongestUrl = 8192;
 // Decoded audio a stream needs before it sounds, at start and after running dry. Servers send
 // seconds at connect, so this costs next to nothing and keeps the start free of gaps.
 constexpr double StartSeconds = 0.2;
@@ -77,6 +81,7 @@ SoundHandle SoundStreamCreateUrl(const char* url, uint64_t, uint32_t, SoundDownl
   ClearFfmpegLog();
   if (!OutputDeviceIsOpen()) return Fail("no output device");
   if (!url || !*url) return Fail("no URL");
+  if (strnlen(url, LongestUrl + 1) > LongestUrl) return Fail("URL longer than " + std::to_string(LongestUrl) + " bytes");
 
   auto record = std::make_unique<StreamRecord>();
   record->url = url;

@@ -10,7 +10,8 @@
 
 namespace {
 
-// The row's text exactly as it was given, whatever bytes the display could not show.
+// The row's text exactly as it was given, whatever bytes the display could not show. It is the
+// one whole copy of the text; the display is given at most ShownTextLimit characters of it.
 constexpr int RowBytesRole = Qt::UserRole;
 
 // The view would hand the selection to a neighbour of a removed row that holds the current
@@ -31,7 +32,7 @@ void InsertRow(int list, int position, const std::string& text, ImageId icon) {
   model.insertRow(row);
   QModelIndex index = model.index(row, 0);
   model.setData(index, QByteArray::fromStdString(text), RowBytesRole);
-  model.setData(index, QtText(text), Qt::DisplayRole);
+  model.setData(index, QtShownText(text), Qt::DisplayRole);
   QIcon image = RowIcon(icon);
   if (!image.isNull()) model.setData(index, image, Qt::DecorationRole);
 }

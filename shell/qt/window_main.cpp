@@ -78,7 +78,7 @@ void SetWindowSizeBounds() {
 void SetTitle(const std::string& text) {
   QWidget* window = TheWindow().mainWindow;
   if (window == nullptr) return;
-  QString title = QtText(text);
+  QString title = QtShownText(text);
   // The widget keeps the title too, for whoever asks it; it would mark "[*]" as the modified
   // placeholder on its way to the window system, so the window system is given the text itself.
   window->setWindowTitle(title);

@@ -5,6 +5,7 @@
 
 #include "shell/cp1251.h"
 #include "tests/shell/handler_fixture.h"
+#include "tests/shell/watching_server.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/generated_server.h"
 #include "tests/support/peak_memory.h"
@@ -33,34 +34,21 @@ struct PageCase {
   Texts links;
 };
 
+// What each line gives is the line rules' (tests/directory); here, that every entry line makes
+// one row with its title and one slot with its link, in page order, empty ones included.
 TEST_F(GenrePageScraper, ListsOneRowAndOneLinkPerEntryLine) {
   const std::string entry = "class=\"playbutton clickabletitle\"";
   const std::vector<PageCase> cases = {
-      {"plain entries",
-       {EntryLine("One FM", "http://a/1.pls"), "<p>no entry here</p>", EntryLine("Two FM", "http://a/2.pls")},
-       {"One FM", "Two FM"},
-       {"http://a/1.pls", "http://a/2.pls"}},
-      {"markers before the entry marker",
-       {"<a title=\"Early\" href=\"http://a/e.pls\" " + entry + ">Early</a>"},
-       {"Early"},
-       {"http://a/e.pls"}},
-      {"two entries on one line give the first of each",
-       {EntryLine("First", "http://a/f.pls") + EntryLine("Second", "http://a/s.pls")},
-       {"First"},
-       {"http://a/f.pls"}},
-      {"missing title", {"<a " + entry + " href=\"http://a/n.pls\">x</a>"}, {""}, {"http://a/n.pls"}},
-      {"missing link", {"<a " + entry + " title=\"No Link\">x</a>"}, {"No Link"}, {""}},
-      {"character references kept",
-       {EntryLine("Rock &amp; Roll &#39;n&#39;", "http://a/p.pls?id=1&amp;x=2")},
-       {"Rock &amp; Roll &#39;n&#39;"},
-       {"http://a/p.pls?id=1&amp;x=2"}},
-      {"entry marker in capitals is no entry", {"<a class=\"Playbutton Clickabletitle\" title=\"X\" href=\"y\">"}, {}, {}},
-      {"title bytes as they stand", {EntryLine(Cp1251("Радио Ёлка"), "http://a/r.pls")}, {Cp1251("Радио Ёлка")},
-       {"http://a/r.pls"}},
+      {"entries among other lines",
+       {EntryLine("One FM", "http://a/1.pls"), "<p>no entry here</p>", "<a " + entry + " href=\"http://a/n.pls\">x</a>",
+        "<a " + entry + " title=\"No Link\">x</a>", EntryLine("Two FM", "http://a/2.pls")},
+       {"One FM", "", "No Link", "Two FM"},
+       {"http://a/1.pls", "http://a/n.pls", "", "http://a/2.pls"}},
+      {"no entry at all", {"<p>nothing</p>", "<a class=\"Playbutton Clickabletitle\" title=\"X\" href=\"y\">"}, {}, {}},
   };
   // A few slots more than any case fills, each from a fresh table, so that a link stored where
   // none belongs shows as well as one missing.
-  const int checkedSlots = 3;
+  const int checkedSlots = 6;
   for (const PageCase& c : cases) {
     table_ = CreateStationUrlTable();
     ServeGenrePage(HttpOk(GenrePage(c.lines)));
@@ -71,6 +59,20 @@ TEST_F(GenrePageScraper, ListsOneRowAndOneLinkPerEntryLine) {
     EXPECT_EQ(Slots(checkedSlots), links) << c.name;
     EXPECT_EQ(RowImages(StationListView), std::vector<int>(c.titles.size(), PlainStarIcon)) << c.name;
   }
+}
+
+TEST_F(GenrePageScraper, EmptiesTheStationListBeforeTheDownload) {
+  ServeGenrePage(HttpOk(GenrePage({EntryLine("A", "http://a/a")})));
+  Load("Rock");
+  pageServer_.reset();
+  Texts seen = {"(not looked at)"};
+  WatchingServer page(HttpOk(GenrePage({EntryLine("B", "http://a/b")})),
+                      [&seen] { seen = RowTexts(StationListView); }, 80);
+  ASSERT_TRUE(page.Listening());
+  Load("Jazz");
+  ASSERT_TRUE(page.Looked());
+  EXPECT_EQ(seen, Texts{});
+  EXPECT_EQ(RowTexts(StationListView), Texts{"B"});
 }
 
 TEST_F(GenrePageScraper, RequestsTheGenrePageByteForByte) {

@@ -1,15 +1,9 @@
 // The station double-click and the slider event on real widgets: which playlist is resolved,
 // what is played, the window title and where the loud star goes.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QSlider>
 #include <QTest>
 #include <numbers>
-#include <thread>
 
 #include "shell/cp1251.h"
 #include "shell/qt/window_access.h"
@@ -17,6 +11,7 @@
 #include "tests/audio/sound_fixtures.h"
 #include "tests/audio/tone_analysis.h"
 #include "tests/shell/handler_fixture.h"
+#include "tests/shell/watching_server.h"
 
 namespace {
 
@@ -52,57 +47,6 @@ struct PlaylistServers {
     return servers[static_cast<size_t>(n)]->Finish().size();
   }
   std::vector<std::unique_ptr<loopback::ScriptedServer>> servers;
-};
-
-// Serves one playlist and, once the request is in (the GUI thread then waits for the answer
-// inside the download), looks at the station rows before it answers.
-class RowWatchingPlaylistServer {
- public:
-  explicit RowWatchingPlaylistServer(std::string response) : response_(std::move(response)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-    listen(listener_, 1);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~RowWatchingPlaylistServer() {
-    if (thread_.joinable()) thread_.join();
-    close(listener_);
-  }
-  std::string Link() const { return "http://127.0.0.1:" + std::to_string(port_) + "/watched.pls"; }
-  Images RowsSeen() {
-    if (thread_.joinable()) thread_.join();
-    return seen_;
-  }
-
- private:
-  void Serve() {
-    pollfd waiting{listener_, POLLIN, 0};
-    if (poll(&waiting, 1, 10000) != 1) return;
-    int client = accept(listener_, nullptr, nullptr);
-    std::string request;
-    char buffer[512];
-    pollfd reading{client, POLLIN, 0};
-    while (request.find("\r\n\r\n") == std::string::npos && poll(&reading, 1, 10000) == 1) {
-      ssize_t got = recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      request.append(buffer, static_cast<size_t>(got));
-    }
-    seen_ = RowImages(StationListView);
-    send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
-    close(client);
-  }
-
-  std::string response_;
-  int listener_ = -1;
-  uint16_t port_ = 0;
-  Images seen_;
-  std::thread thread_;
 };
 
 class StationDoubleClick : public PlayerFixture {
@@ -155,10 +99,13 @@ TEST_F(StationDoubleClick, TheWindowTitleIsTheRowTextExactly) {
 
 TEST_F(StationDoubleClick, TheLoudStarLeavesTheOldStationBeforeTheNewOneResolves) {
   DoubleClickRow(StationListView, 0);
-  RowWatchingPlaylistServer watcher(HttpOk(Playlist(7)));
-  StoreStationLink(table_, 1, watcher.Link());
+  Images seen;
+  WatchingServer watcher(HttpOk(Playlist(7)), [&seen] { seen = RowImages(StationListView); });
+  ASSERT_TRUE(watcher.Listening());
+  StoreStationLink(table_, 1, watcher.Url("/watched.pls"));
   DoubleClickRow(StationListView, 1);
-  EXPECT_EQ(watcher.RowsSeen(), (Images{Plain, Plain, Plain}));
+  ASSERT_TRUE(watcher.Looked());
+  EXPECT_EQ(seen, (Images{Plain, Plain, Plain}));
   EXPECT_EQ(RowImages(StationListView), (Images{Plain, Loud, Plain}));
   EXPECT_EQ(player_.streamUrl, StreamUrl(7));
 }

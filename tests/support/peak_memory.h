@@ -9,3 +9,6 @@ bool ResetPeakResident();
 // The peak resident memory since the last reset or the start (VmHWM), in bytes; 0 when it
 // cannot be read.
 uint64_t PeakResident();
+
+// The resident memory now (VmRSS), in bytes; 0 when it cannot be read.
+uint64_t Resident();

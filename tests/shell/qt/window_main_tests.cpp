@@ -63,6 +63,27 @@ TEST_F(WindowTest, SetTitleShowsTheTextExactly) {
   }
 }
 
+// No title bar shows more than a few hundred characters: a title of up to 1024 stays exact, and
+// of a longer one the window system is given the first 1024 and "…".
+TEST_F(WindowTest, SetTitleGivesTheWindowSystemTheBeginningOfAnAbsurdTitle) {
+  const std::string letter = "Ж";  // one byte in Windows-1251, two in UTF-8
+  auto letters = [&letter](size_t count) {
+    std::string text;
+    for (size_t n = 0; n < count; ++n) text += letter;
+    return text;
+  };
+  const std::string cut = letters(1024) + "…";
+  const struct {
+    size_t length;
+    std::string shown;
+  } cases[] = {{1024, letters(1024)}, {1025, cut}, {1000000, cut}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    SetTitle(std::string(c.length, Cp1251(letter)[0]));
+    EXPECT_EQ(WindowSystemTitle(), (SystemTitle{c.shown, c.shown}));
+  }
+}
+
 struct WidgetCase {
   int id;
   QRect geometry;
