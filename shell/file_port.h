@@ -68,7 +68,9 @@ void DiscardScratchFile(ScratchFile& scratch);
 // wrote one): only regular files beside path whose name is exactly one that ScratchName makes of
 // path's own name, and whose process no longer runs. Never anything else: not the file of a
 // process that runs (a process id taken again by another program counts as running, so such a
-// file waits for a later download), not a symlink, a folder or a name of another form.
+// file waits for a later download), not a symlink, a folder or a name of another form. A name
+// with this process's own id is an earlier process's, so it goes: call this before
+// CreateScratchFile, never while a scratch file of this process is open.
 void RemoveLeftScratchFiles(const SystemString& path);
 
 // Makes an end of the process by SIGTERM, SIGINT or SIGHUP (on Windows the console's Ctrl+C,

@@ -35,9 +35,13 @@ bool ReadOnlyFileAt(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), W_OK) != 0;
 }
 
-// An id that no process of this system can have counts as running: it was never one of ours,
-// and kill() would take it for a process group.
-bool ProcessRuns(uint32_t processId) {
+// Whether the process whose id a scratch file's name holds may still be writing it. This
+// process's own id is an earlier process's that had the same id: one scratch file is written at a
+// time, and the leftovers are looked for before it is made. An id that no process of this
+// system can have counts as running: it was never one of ours, and kill() would take it for a
+// process group.
+bool WriterRuns(uint32_t processId) {
+  if (processId == static_cast<uint32_t>(getpid())) return false;
   if (processId > static_cast<uint32_t>(INT_MAX)) return true;
   return kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
 }
@@ -195,7 +199,7 @@ void RemoveLeftScratchFiles(const SystemString& path) {
   std::vector<std::string> left;
   while (dirent* entry = readdir(entries)) {
     std::optional<uint32_t> owner = ScratchNameOwner(fileName, entry->d_name);
-    if (owner && !ProcessRuns(*owner)) left.push_back(entry->d_name);
+    if (owner && !WriterRuns(*owner)) left.push_back(entry->d_name);
   }
   // The type is asked of the entry itself, so a symlink counts as one and stays; should the
   // entry change to a folder meanwhile, unlinkat refuses it.

@@ -9,8 +9,12 @@ namespace {
 
 HANDLE Native(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
-// A process that we may not look at runs; only one that is gone, or was never there, does not.
-bool ProcessRuns(uint32_t processId) {
+// Whether the process whose id a scratch file's name holds may still be writing it. This
+// process's own id is an earlier process's that had the same id: one scratch file is written at a
+// time, and the leftovers are looked for before it is made. A process that we may not look at
+// runs; only one that is gone, or was never there, does not.
+bool WriterRuns(uint32_t processId) {
+  if (processId == GetCurrentProcessId()) return false;
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
   if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
   bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
@@ -147,7 +151,7 @@ void RemoveLeftScratchFiles(const SystemString& path) {
     // A folder, a symlink or another reparse point stays whatever it is called.
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
     std::optional<uint32_t> owner = ScratchNameOwner(fileName, found.cFileName);
-    if (owner && !ProcessRuns(*owner)) left.push_back(folder + found.cFileName);
+    if (owner && !WriterRuns(*owner)) left.push_back(folder + found.cFileName);
   } while (FindNextFileW(search, &found));
   FindClose(search);
   for (const SystemString& name : left) DeleteFileW(name.c_str());

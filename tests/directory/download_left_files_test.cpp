@@ -1,7 +1,8 @@
 // The scratch files that killed runs left beside a download's file: the next download removes
-// those of its own file's name whose process has ended, whatever its answer, and leaves every
-// other name as it was: a running process's scratch file, names of another form or of another
-// file, a folder, a symlink (and what it points to), a scratch file in another folder.
+// those of its own file's name whose process has ended (an earlier process with this process's
+// own id among them), whatever its answer, and leaves every other name as it was: a running
+// process's scratch file, names of another form or of another file, a folder, a symlink (and
+// what it points to), a scratch file in another folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,7 +67,8 @@ TEST(ScratchName, HasAnOwnerOnlyInTheNamesItMakes) {
 enum class Kind { File, Folder, Symlink };
 
 // A name a killed run or someone else left: "{name}" stands for the download's file name,
-// "{ended}" for the id of a process that has ended, "{running}" for this process's.
+// "{ended}" for the id of a process that has ended, "{running}" for one that runs, "{this}" for
+// this process's own.
 struct LeftEntry {
   std::string pattern;
   Kind kind;
@@ -78,6 +80,7 @@ std::vector<LeftEntry> LeftEntries() {
     {"{name}.{ended}-0.part", Kind::File, true},
     {"{name}.{ended}-99.part", Kind::File, true},
     {"{name}.{running}-0.part", Kind::File, false},
+    {"{name}.{this}-0.part", Kind::File, true},
     {"{name}.{ended}-100.part", Kind::File, false},
     {"{name}.0{ended}-1.part", Kind::File, false},
     {"{name}.{ended}-01.part", Kind::File, false},
@@ -97,7 +100,7 @@ std::vector<LeftEntry> LeftEntries() {
   };
 }
 
-SystemString Expand(const std::string& pattern, const SystemString& name, uint32_t ended) {
+SystemString Expand(const std::string& pattern, const SystemString& name, uint32_t ended, uint32_t running) {
   SystemString result;
   for (size_t at = 0; at < pattern.size();) {
     size_t close = pattern.find('}', at);
@@ -105,7 +108,8 @@ SystemString Expand(const std::string& pattern, const SystemString& name, uint32
       std::string field = pattern.substr(at + 1, close - at - 1);
       if (field == "name") result += name;
       if (field == "ended") result += Ascii(std::to_string(ended));
-      if (field == "running") result += Ascii(std::to_string(ThisProcessId()));
+      if (field == "running") result += Ascii(std::to_string(running));
+      if (field == "this") result += Ascii(std::to_string(ThisProcessId()));
       at = close + 1;
     } else {
       result += static_cast<SystemString::value_type>(pattern[at++]);
@@ -160,6 +164,8 @@ struct DownloadCase {
 TEST(DownloadLeftFiles, GoOnlyWhenTheyAreOfThisFileAndTheirProcessHasEnded) {
   const uint32_t ended = EndedProcessId();
   ASSERT_NE(ended, 0u) << "no process could be started and ended";
+  const RunningProcess running;
+  ASSERT_NE(running.Id(), 0u) << "no process could be started";
   const DownloadCase cases[] = {
       {"page", "Temp.txt", true},
       {"refused page", "Temp.txt", false},
@@ -175,7 +181,7 @@ TEST(DownloadLeftFiles, GoOnlyWhenTheyAreOfThisFileAndTheirProcessHasEnded) {
     std::set<SystemString> expected = {Ascii("outside"), Ascii("sub")};
     if (c.found) expected.insert(name);
     for (const LeftEntry& entry : LeftEntries()) {
-      fs::path path = Expand(entry.pattern, name, ended);
+      fs::path path = Expand(entry.pattern, name, ended, running.Id());
       Make(path, entry.kind);
       ASSERT_TRUE(IsKind(path, entry.kind)) << entry.pattern << " could not be made";
       if (!entry.removed && !path.has_parent_path()) expected.insert(path.native());
@@ -189,7 +195,7 @@ TEST(DownloadLeftFiles, GoOnlyWhenTheyAreOfThisFileAndTheirProcessHasEnded) {
     server.Stop();
 
     for (const LeftEntry& entry : LeftEntries()) {
-      fs::path path = Expand(entry.pattern, name, ended);
+      fs::path path = Expand(entry.pattern, name, ended, running.Id());
       if (entry.removed) {
         std::error_code error;
         EXPECT_FALSE(fs::exists(fs::symlink_status(path, error))) << c.name << ": " << entry.pattern << " stayed";
