@@ -3,6 +3,7 @@
 // signal ends in the middle of a body.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +126,9 @@ std::vector<loopback::Step> DripForever() {
 
 TEST_F(CommandTest, AnEndSignalInTheMiddleOfABodyLeavesNoPartFile) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    // A test started as a shell's background job has SIGINT ignored, which the command would
+    // keep; here each signal must be the default.
+    std::signal(signal, SIG_DFL);
     ASSERT_TRUE(WriteFileBytes("page.txt", EarlierPage));
     loopback::ScriptedServer server(DripForever());
     ASSERT_TRUE(server.Listening()) << server.Error();

@@ -38,6 +38,10 @@ def body(session, args):
         session.start_display()
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             name = signal.Signals(number).name
+            # Started as a shell's background job, this test has SIGINT ignored, which the player
+            # would keep.
+            if signal.getsignal(number) == signal.SIG_IGN:
+                signal.signal(number, signal.SIG_DFL)
             runtime = hp.write_runtime(session, args.data, b"Drip\n", name=f"runtime-{name}")
             temp_txt = os.path.join(runtime, "Temp.txt")
             with open(temp_txt, "wb") as f:
