@@ -1,10 +1,13 @@
 // efirator-play URL [SECONDS]: opens the default output, plays the stream at full volume for the
-// given time or until interrupted, and frees it. Says on stderr what failed when it fails.
+// given time or until interrupted, and frees it. Says on stderr what failed when it fails. The
+// URL is opened as the Windows-1251 bytes of its characters, as the player opens its URLs.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/play_end.h"
+#include "app/url_argument.h"
 #include "audio/sound/sound.h"
 
 namespace {
@@ -19,12 +22,17 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) return Usage();
+  std::vector<SystemString> arguments = CommandArguments(argc, argv);
+  if (arguments.empty() || arguments.size() > 2) return Usage();
+  std::string url;
+  if (!UrlFromArgument("efirator-play", arguments[0], url)) return 2;
   double seconds = 0;
-  if (argc == 3) {
+  if (arguments.size() == 2) {
+    std::string text;
+    if (!Cp1251FromSystemString(arguments[1], text)) return Usage();
     char* end = nullptr;
-    seconds = std::strtod(argv[2], &end);
-    if (end == argv[2] || *end != '\0' || seconds <= 0) return Usage();
+    seconds = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || seconds <= 0) return Usage();
   }
   PrepareForEnd();
 
@@ -32,7 +40,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "efirator-play: %s\n", SoundFailureText());
     return 1;
   }
-  SoundHandle stream = SoundStreamCreateUrl(argv[1], 0, 0, nullptr, nullptr);
+  SoundHandle stream = SoundStreamCreateUrl(url.c_str(), 0, 0, nullptr, nullptr);
   if (stream == 0) {
     std::fprintf(stderr, "efirator-play: %s: %s\n", argv[1], SoundFailureText());
     return 1;

@@ -2,12 +2,15 @@
 #include "audio/stream_player.h"
 #include "directory/socket_layer.h"
 #include "directory/station_url_table.h"
+#include "shell/file_port.h"
 #include "shell/genre_file.h"
 #include "shell/player_handlers.h"
 #include "shell/player_state.h"
 #include "shell/window.h"
 
 int main() {
+  // A download killed by a signal while a handler runs it leaves no scratch file behind.
+  RemoveScratchFileOnEnd();
   StartSocketLayer();
   StationUrlTable table = CreateStationUrlTable();
   StartWindowSystem();

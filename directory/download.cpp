@@ -12,7 +12,7 @@ namespace {
 // Steps from the response on: the head, the status test, the file, the body. The body goes to a
 // scratch file that takes the place of path only at the end, so nothing at path is ever written
 // through (a symlink, another hard link, a FIFO) and a false result leaves it as it was.
-bool ReceiveIntoFile(int socket, const std::string& path) {
+bool ReceiveIntoFile(int socket, const SystemString& path) {
   std::string received;
   size_t headLength = 0;
   if (!ReadHead(socket, received, headLength)) return false;
@@ -22,12 +22,17 @@ bool ReceiveIntoFile(int socket, const std::string& path) {
   ScratchFile file;
   if (!CreateScratchFile(file, path)) return false;
   std::string_view early = all.substr(headLength);
+  bool written;
   if (head.chunked) {
-    CopyChunkedBody(socket, file, early);
+    written = CopyChunkedBody(socket, file, early);
   } else if (head.hasLength) {
-    CopyBody(socket, file, early, head.length, ReadLimitSeconds);
+    written = CopyBody(socket, file, early, head.length, ReadLimitSeconds);
   } else {
-    CopyBody(socket, file, early, BodyLimit, SilenceLimitSeconds);
+    written = CopyBody(socket, file, early, BodyLimit, SilenceLimitSeconds);
+  }
+  if (!written) {
+    DiscardScratchFile(file);
+    return false;
   }
   return ReplaceWithScratchFile(file);
 }
@@ -35,6 +40,12 @@ bool ReceiveIntoFile(int socket, const std::string& path) {
 }  // namespace
 
 bool DownloadToFile(const std::string& url, const std::string& path) {
+  return DownloadToSystemFile(url, SystemStringFromCp1251(path));
+}
+
+bool DownloadToSystemFile(const std::string& url, const SystemString& path) {
+  // First of all, so that what killed runs left is gone before anything else is written.
+  RemoveLeftScratchFiles(path);
   UrlParts parts;
   if (!SplitUrl(url, parts)) return false;
   int socket = OpenConnection(parts);

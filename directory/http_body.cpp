@@ -44,12 +44,13 @@ void TakeFramingByte(ChunkedBody& body, char byte) {
   }
 }
 
-void TakeChunkedPiece(ChunkedBody& body, ScratchFile& file, std::string_view bytes) {
+// False when a write failed.
+bool TakeChunkedPiece(ChunkedBody& body, ScratchFile& file, std::string_view bytes) {
   while (!bytes.empty() && body.step != ChunkStep::Done) {
     if (body.step == ChunkStep::Data) {
       size_t count = static_cast<size_t>(std::min<uint64_t>(bytes.size(), body.size));
       count = static_cast<size_t>(std::min<uint64_t>(count, body.room));
-      WriteToScratchFile(file, bytes.substr(0, count));
+      if (!WriteToScratchFile(file, bytes.substr(0, count))) return false;
       bytes.remove_prefix(count);
       body.size -= count;
       body.room -= count;
@@ -61,34 +62,37 @@ void TakeChunkedPiece(ChunkedBody& body, ScratchFile& file, std::string_view byt
       bytes.remove_prefix(1);
     }
   }
+  return true;
 }
 
 }  // namespace
 
-void CopyBody(int socket, ScratchFile& file, std::string_view early, uint64_t most,
+bool CopyBody(int socket, ScratchFile& file, std::string_view early, uint64_t most,
               int waitSeconds) {
   most = std::min(most, BodyLimit);
   std::string_view first =
       early.substr(0, static_cast<size_t>(std::min<uint64_t>(early.size(), most)));
-  WriteToScratchFile(file, first);
+  if (!WriteToScratchFile(file, first)) return false;
   uint64_t missing = most - first.size();
   char piece[ReadPieceSize];
   while (missing > 0) {
     size_t got = ReadPiece(
         socket, piece, static_cast<size_t>(std::min<uint64_t>(sizeof piece, missing)), waitSeconds);
-    if (got == 0) return;
-    WriteToScratchFile(file, {piece, got});
+    if (got == 0) return true;
+    if (!WriteToScratchFile(file, {piece, got})) return false;
     missing -= got;
   }
+  return true;
 }
 
-void CopyChunkedBody(int socket, ScratchFile& file, std::string_view early) {
+bool CopyChunkedBody(int socket, ScratchFile& file, std::string_view early) {
   ChunkedBody body;
-  TakeChunkedPiece(body, file, early);
+  if (!TakeChunkedPiece(body, file, early)) return false;
   char piece[ReadPieceSize];
   while (body.step != ChunkStep::Done) {
     size_t got = ReadPiece(socket, piece, sizeof piece, ReadLimitSeconds);
-    if (got == 0) return;
-    TakeChunkedPiece(body, file, {piece, got});
+    if (got == 0) return true;
+    if (!TakeChunkedPiece(body, file, {piece, got})) return false;
   }
+  return true;
 }

@@ -1,5 +1,6 @@
 // mingw has no iconv; Windows converts through UTF-16 with code page 1251 itself.
 #include <windows.h>
+#include <shellapi.h>
 
 #include "shell/cp1251.h"
 
@@ -15,14 +16,15 @@ std::wstring Wide(std::string_view bytes, UINT codePage) {
   return wide;
 }
 
-std::string Narrow(const std::wstring& wide, UINT codePage, const char* missing) {
+// usedMissing, when given, is set when a character had no byte and missing stood in for it.
+std::string Narrow(const std::wstring& wide, UINT codePage, const char* missing, BOOL* usedMissing = nullptr) {
   if (wide.empty()) return {};
   const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
   int size = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0, missing,
-                                 nullptr);
+                                 usedMissing);
   std::string bytes(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, missing,
-                      nullptr);
+                      usedMissing);
   return bytes;
 }
 
@@ -40,4 +42,21 @@ std::string Utf8FromCp1251(std::string_view cp1251) {
   return Narrow(wide, CP_UTF8, nullptr);
 }
 
-std::string Cp1251FromArgument(std::string_view argument) { return std::string(argument); }
+SystemString SystemStringFromCp1251(std::string_view cp1251) { return Wide(cp1251, Windows1251); }
+
+bool Cp1251FromSystemString(const SystemString& text, std::string& cp1251) {
+  BOOL usedMissing = FALSE;
+  cp1251 = Narrow(text, Windows1251, "?", &usedMissing);
+  if (usedMissing) cp1251.clear();
+  return !usedMissing;
+}
+
+std::vector<SystemString> CommandArguments(int, char**) {
+  std::vector<SystemString> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 1; i < count; ++i) arguments.emplace_back(wide[i]);
+  LocalFree(wide);
+  return arguments;
+}

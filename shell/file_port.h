@@ -1,12 +1,17 @@
 #pragma once
 // Every file the program opens goes through here: reading the genre file, the scratch files and
-// the icons, and storing a download. Paths are Windows-1251 bytes; on Linux they become UTF-8 at
-// this edge, on Windows they go to the system's "A" calls as they stand. Handles are plain
-// integers; nothing here throws. Single-threaded use; no state is kept between calls.
+// the icons, and storing a download. Paths to read are Windows-1251 bytes; a download's file is
+// named as the system names files (SystemStringFromCp1251 makes that of the program's own
+// names, and a command's argument is one as it stands). On Linux names reach the system as
+// UTF-8, on Windows as UTF-16 through the "W" calls, converted from code page 1251 itself and
+// never through the system's own code page. Handles are plain integers; nothing here throws.
+// Single-threaded use: one scratch file at a time; no other state is kept between calls.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "shell/cp1251.h"
 
 using FileHandle = intptr_t;
 inline constexpr FileHandle NoFile = -1;
@@ -31,25 +36,46 @@ uint64_t FileSize(FileHandle file);
 void CloseFile(FileHandle file);
 
 // A new file that will replace the file at path once complete. It is made beside path under a
-// name of its own that did not exist before, so nothing already there is written: not the file
-// at path, not the target of a symlink, not another name of a hard-linked file, not a device or
-// a FIFO. path itself is untouched until ReplaceWithScratchFile.
+// name of its own that did not exist before (ScratchName, shell/scratch_name.h), so nothing
+// already there is written: not the file at path, not the target of a symlink, not another name
+// of a hard-linked file, not a device or a FIFO. path itself is untouched until
+// ReplaceWithScratchFile.
 struct ScratchFile {
   FileHandle handle = NoFile;  // open for writing while the scratch file exists
-  std::string scratchPath;     // Windows-1251 bytes, beside target
-  std::string targetPath;      // Windows-1251 bytes, as given
+  SystemString scratchPath;    // beside target
+  SystemString targetPath;     // as given
+  bool removedOnEnd = false;   // the one that RemoveScratchFileOnEnd's handlers remove
 };
 
 // False when no scratch file could be made; then nothing on disk has changed.
-bool CreateScratchFile(ScratchFile& scratch, const std::string& path);
+bool CreateScratchFile(ScratchFile& scratch, const SystemString& path);
 
 // Appends every byte; false when a write failed (what went before stays written).
 bool WriteToScratchFile(ScratchFile& scratch, std::string_view bytes);
 
 // Closes the scratch file and puts it in the place of targetPath in one step: whatever stood at
 // that name (a file, a symlink, a FIFO) is replaced as a directory entry, never written, and a
-// symlink's target or another hard link keeps its bytes. False when that failed (a directory at
-// that name, a regular file there that we may not write, no right to replace it, on Windows
-// another program holding the file open without sharing delete); then the scratch file is
-// removed and targetPath is as it was.
+// symlink's target or another hard link keeps its bytes. False when that failed (the close
+// reported a lost write, a directory at that name, a regular file there that we may not write,
+// no right to replace it, on Windows another program holding the file open without sharing
+// delete); then the scratch file is removed and targetPath is as it was.
 bool ReplaceWithScratchFile(ScratchFile& scratch);
+
+// Closes and removes the scratch file; targetPath is as it was.
+void DiscardScratchFile(ScratchFile& scratch);
+
+// Removes the scratch files of path that runs which have ended left behind (killed while they
+// wrote one): only regular files beside path whose name is exactly one that ScratchName makes of
+// path's own name, and whose process no longer runs. Never anything else: not the file of a
+// process that runs (a process id taken again by another program counts as running, so such a
+// file waits for a later download), not a symlink, a folder or a name of another form. A name
+// with this process's own id is an earlier process's, so it goes: call this before
+// CreateScratchFile, never while a scratch file of this process is open.
+void RemoveLeftScratchFiles(const SystemString& path);
+
+// Makes an end of the process by SIGTERM, SIGINT or SIGHUP (on Windows the console's Ctrl+C,
+// Ctrl+Break or closing) remove the scratch file being written first, then end the process as
+// that signal would have. A signal that was ignored stays ignored, and one whose handling the
+// program set already keeps it. Called once at start-up. What cannot be caught (SIGKILL, on
+// Windows TerminateProcess) leaves the scratch file to RemoveLeftScratchFiles.
+void RemoveScratchFileOnEnd();

@@ -26,6 +26,7 @@ const CommandCase CommandCases[] = {
     {"RefusedStation", {"http://127.0.0.1:1/", "1"}, 1},
     {"LocalFile", {"file:/etc/hostname", "1"}, 1},
     {"NoUrl", {}, 2},
+    {"UrlOutsideWindows1251", {"http://127.0.0.1:1/caf\xC3\xA9", "1"}, 2},
     {"SecondsNotANumber", {"$stream", "soon"}, 2},
     {"NegativeSeconds", {"$stream", "-1"}, 2},
     {"TooManyArguments", {"$stream", "1", "2"}, 2},

@@ -1,5 +1,6 @@
-// The reader on Windows: the Windows-1251 name through the "A" functions, the share mode that
-// keeps out a file another program writes, and handles that are not files on disk.
+// The reader on Windows: the Windows-1251 name converted to UTF-16 for the "W" functions, so that
+// it names the same file whatever the ANSI code page, the share mode that keeps out a file
+// another program writes, and handles that are not files on disk.
 #include <windows.h>
 
 #include <gtest/gtest.h>
