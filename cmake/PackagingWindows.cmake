@@ -53,11 +53,9 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROFILE\\\\AppData\\\\Local\\\\Programs")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/data/efirator-app.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/data/efirator-app.ico)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-if(TARGET efirator)
-  # The Start-menu entry; CPack makes it in $INSTDIR, which becomes its working folder.
-  set(CPACK_PACKAGE_EXECUTABLES efirator Efirator)
-  set(CPACK_NSIS_INSTALLED_ICON_NAME efirator.exe)
-endif()
+# The Start-menu entry; CPack makes it in $INSTDIR, which becomes its working folder.
+set(CPACK_PACKAGE_EXECUTABLES efirator Efirator)
+set(CPACK_NSIS_INSTALLED_ICON_NAME efirator.exe)
 # A reinstall keeps the user's edited genre list: it is moved aside before the shipped files are
 # written and put back after. One left aside by an install cut short is not overwritten.
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "
