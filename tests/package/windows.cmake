@@ -9,3 +9,9 @@ foreach(package zip installer)
   set_tests_properties(package_windows_${package} PROPERTIES LABELS package TIMEOUT 300
                        ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;EFIRATOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endforeach()
+
+# The programs are built hardened; read from the files, so on the build machine.
+add_test(NAME package_windows_hardening
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/hardening_test.py
+                 $<TARGET_FILE:efirator> $<TARGET_FILE:efirator-download> $<TARGET_FILE:efirator-play>)
+set_tests_properties(package_windows_hardening PROPERTIES LABELS package TIMEOUT 60)
