@@ -2,7 +2,12 @@
 # and opens it in a Wine prefix and on a display of its own, not in the suite's prefix. The tests
 # themselves run on the build machine: Python by its path, which CTest does not hand to the
 # emulator as it does a target.
-foreach(package zip installer)
+# What Windows reads from a program's version resource, for the tests to compare.
+add_executable(version_info version_info.cpp)
+target_link_libraries(version_info PRIVATE version shell32)
+efirator_warnings(version_info)
+
+foreach(package zip installer version)
   add_test(NAME package_windows_${package}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_${package}_test.py
                    --binary $<TARGET_FILE:efirator> --data ${PROJECT_SOURCE_DIR}/data)
