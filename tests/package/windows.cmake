@@ -1,12 +1,13 @@
-# The Windows packages under Wine. Each test makes its package from this build tree with cpack
-# and opens it in a Wine prefix and on a display of its own, not in the suite's prefix. The tests
-# themselves run on the build machine: Python by its path, which CTest does not hand to the
-# emulator as it does a target.
 # What Windows reads from a program's version resource, for the tests to compare.
 add_executable(version_info version_info.cpp)
 target_link_libraries(version_info PRIVATE version shell32)
 efirator_warnings(version_info)
 
+# The Windows packages and programs under Wine. The ZIP and installer tests make their package
+# from this build tree with cpack, the version test reads the programs in it; each opens them in
+# a Wine prefix and on a display of its own, not in the suite's prefix. The tests themselves run
+# on the build machine: Python by its path, which CTest does not hand to the emulator as it does
+# a target.
 foreach(package zip installer version)
   add_test(NAME package_windows_${package}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_${package}_test.py
