@@ -76,8 +76,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz packaging/copyr
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # lintian's one false report on the hardened player, with its reason.
-install(FILES packaging/efirator.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME efirator)
+install(FILES packaging/efirator.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME efirator)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_DESCRIPTION "One window holds a list of music genres. A double-click on a genre

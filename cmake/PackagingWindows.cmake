@@ -62,8 +62,8 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME efirator.exe)
 # written and put back after. One left aside by an install cut short is not overwritten. The
 # entry in the system's list of programs also gets the installed size (KiB), which CPack leaves
 # out.
-set(EFIRATOR_UNINSTALL_KEY
-    "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
+set(EFIRATOR_UNINSTALL_KEY "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall")
+string(APPEND EFIRATOR_UNINSTALL_KEY "\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "
   IfFileExists '$INSTDIR\\\\стили.txt.keep' +3
   IfFileExists '$INSTDIR\\\\стили.txt' 0 +2

@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The Windows installer under Wine, in a prefix of the test's own, run under a locale whose ANSI
-code page is 1251 and again under one where it is 1252: /S installs silently into the user's own
-programs folder, with the programs, the shipped files and the licences there; the system's list
-of programs names it "Эфиратор" with its version, publisher, icon and size, and so does its
-Start-menu entry, which starts the player in that folder; the installed player starts; a
-reinstall puts back the shipped files but keeps the user's edited genre list. The uninstaller,
-with /S, takes what the player writes there (the scratch files, the part files a killed download
-leaves, a genre list left aside) and then the folder, its Start-menu entry and every registry key
-of ours; a file of the user's stays, and the folder with it. Installed with /D into a folder of
-the user's choice, the uninstaller leaves nothing there either."""
+code page is 1251 and again under ones where it is 1252 and 932: /S installs silently into the
+user's own programs folder, with the programs, the shipped files and the licences there; the
+system's list of programs names it "Эфиратор" with its version, publisher, icon and size, and so
+does its Start-menu entry, which starts the player in that folder; the installed player starts; a
+reinstall puts back the shipped files but keeps the user's edited genre list. The uninstaller, with
+/S, takes what the player writes there (the scratch files, the part files a killed download leaves,
+a genre list left aside) and then the folder, its Start-menu entry and every registry key of ours;
+a file of the user's stays, and the folder with it. Installed with /D into a folder of the user's
+choice, the uninstaller leaves nothing there either."""
 import filecmp
 import glob
 import os
@@ -65,7 +65,8 @@ def uninstall(session, env, folder, label):
 def check_contents(folder, data, label):
     names = set(os.listdir(folder))
     expected = set(wp.PROGRAMS + wp.SHIPPED + wp.LICENCES + ("Uninstall.exe",))
-    check(names == expected, f"{folder} holds {sorted(names)}, expected {sorted(expected)} ({label})")
+    check(names == expected,
+          f"{folder} holds {sorted(names)}, expected {sorted(expected)} ({label})")
     for name in wp.SHIPPED[1:]:
         check(filecmp.cmp(os.path.join(folder, name), os.path.join(data, name), shallow=False),
               f"the installed {name} differs from data/{name} ({label})")
@@ -247,11 +248,13 @@ def body(session, args):
 
             folder = install(session, env, installer, f"{tag}-install-chosen", CHOSEN_FOLDER)
             check_contents(folder, args.data, f"install into {CHOSEN_FOLDER}, {tag}")
-            check_program_list(session, env, folder, version, f"install into {CHOSEN_FOLDER}, {tag}")
+            check_program_list(session, env, folder, version,
+                               f"install into {CHOSEN_FOLDER}, {tag}")
             check_entry(env, folder, f"install into {CHOSEN_FOLDER}, {tag}")
             write_leftovers(folder, PLAYER_WRITES)
             uninstall(session, env, folder, f"{tag}-uninstall-chosen")
-            seconds = check_all_gone(session, env, folder, (), f"uninstall from {CHOSEN_FOLDER}, {tag}")
+            seconds = check_all_gone(session, env, folder, (),
+                                     f"uninstall from {CHOSEN_FOLDER}, {tag}")
             print(f"{tag}: installed into and uninstalled from {CHOSEN_FOLDER} in {seconds:.1f} s, "
                   "leaving nothing")
 

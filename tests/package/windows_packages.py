@@ -32,8 +32,9 @@ def make_package(session, generator):
     return os.path.join(folder, made[0])
 
 
-# Wine takes its ANSI code page from the locale: 1251 (Cyrillic) and 1252 (Western).
-LOCALES = {"ru_RU.UTF-8": 1251, "en_US.UTF-8": 1252}
+# Wine takes its ANSI code page from the locale: 1251 (Cyrillic), 1252 (Western) and 932
+# (Japanese, where a 1251 byte may lead a two-byte character).
+LOCALES = {"ru_RU.UTF-8": 1251, "en_US.UTF-8": 1252, "ja_JP.UTF-8": 932}
 LOCALE_TIMEOUT = 120   # seconds for localedef to generate a missing locale
 
 

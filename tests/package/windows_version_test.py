@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The version resource of each Windows program as Windows reads it (GetFileVersionInfoW and
 VerQueryValueW, through tests/package/version_info.exe under Wine, in a prefix of the test's own),
-under a locale whose ANSI code page is 1251 and under one where it is 1252: the product name
-"Эфиратор", the file's own names, a description that starts with the product name, the project's
-version both as text and as numbers, the publisher and the copyright, all in the one Russian
-UTF-16 block the translation names."""
+under locales whose ANSI code pages are 1251, 1252 and 932: the product name "Эфиратор", the file's
+own names, a description that starts with the product name, the project's version both as text and
+as numbers, the publisher and the copyright, all in the one Russian UTF-16 block the translation
+names."""
 import os
 import re
 import subprocess
