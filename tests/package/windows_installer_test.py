@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The Windows installer under Wine, in a prefix of the test's own, run under a locale whose ANSI
-code page is 1251 and again under ones where it is 1252 and 932: /S installs silently into the
+"""The Windows installer under Wine, in a prefix of the test's own, run under locales whose ANSI
+code pages are 1251, 1252 and 932 (or the one its Wine setup names): /S installs silently into the
 user's own programs folder, with the programs, the shipped files and the licences there; the
 system's list of programs names it "Эфиратор" with its version, publisher, icon and size, and so
 does its Start-menu entry, which starts the player in that folder; the installed player starts; a
@@ -203,13 +203,12 @@ def check_all_gone(session, env, folder, kept, label):
 def body(session, args):
     installer = wp.make_package(session, "NSIS")
     version = wp.project_version()
-    for locale in wp.LOCALES:
-        wp.ensure_locale(locale)
+    locales = wp.test_locales()
     session.start_display()
     with wp.wine_session(session) as base_env:
         check(not ours_in_registry(session, base_env, "before"),
               "the fresh prefix already holds registry keys of ours")
-        for locale, code_page in wp.LOCALES.items():
+        for locale in locales:
             env = dict(base_env, LANG=locale, LC_ALL=locale)
             tag = locale.split(".")[0]
             folder = install(session, env, installer, f"{tag}-install")
@@ -219,7 +218,7 @@ def body(session, args):
                 check(f.read() == shipped.read(), "the installed стили.txt is not the shipped one")
             estimate = check_program_list(session, env, folder, version, f"first install, {tag}")
             program, working = check_entry(env, folder, f"first install, {tag}")
-            if code_page == 1251:
+            if wp.LOCALES[locale] == 1251:
                 # The window's own texts in other code pages are the window layer's tests'.
                 wp.check_player_starts(session, env, program, working, "installed")
             wp.check_commands_run(session, env, folder, f"installed-{tag}")

@@ -51,7 +51,23 @@ def ensure_locale(locale):
     check(present(), f"could not generate the locale {locale} with localedef: {done.stderr}")
 
 
-def wine_env(session, locale="ru_RU.UTF-8"):
+def setup_locale():
+    """The locale the test's Wine setup names (EFIRATOR_WINE_LOCALE), or None."""
+    return os.environ.get("EFIRATOR_WINE_LOCALE")
+
+
+def test_locales():
+    """The locales a test goes through: its setup's one, or else each of LOCALES in turn; each
+    generated if the system lacks it."""
+    locales = [setup_locale()] if setup_locale() else list(LOCALES)
+    for locale in locales:
+        check(locale in LOCALES, f"no ANSI code page is known for the locale {locale}")
+        ensure_locale(locale)
+    return locales
+
+
+def wine_env(session, locale=None):
+    locale = locale or setup_locale() or "ru_RU.UTF-8"
     return dict(os.environ, WINEPREFIX=session.path("wine-prefix"), WINEDEBUG="-all",
                 LANG=locale, LC_ALL=locale, DISPLAY=session.display)
 
@@ -67,11 +83,11 @@ def project_version():
 
 
 @contextlib.contextmanager
-def wine_session(session, locale="ru_RU.UTF-8"):
+def wine_session(session, locale=None):
     """The test's own Wine prefix with its wineserver running, in that locale; ended
     afterwards."""
-    ensure_locale(locale)
     env = wine_env(session, locale)
+    ensure_locale(env["LANG"])
     try:
         launch_checks.run_command(session, [WINE_SESSION, "start", env["WINEPREFIX"]],
                                   "wine-start", timeout=SESSION_TIMEOUT, env=env)

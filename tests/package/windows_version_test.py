@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The version resource of each Windows program as Windows reads it (GetFileVersionInfoW and
 VerQueryValueW, through tests/package/version_info.exe under Wine, in a prefix of the test's own),
-under locales whose ANSI code pages are 1251, 1252 and 932: the product name "Эфиратор", the file's
-own names, a description that starts with the product name, the project's version both as text and
-as numbers, the publisher and the copyright, all in the one Russian UTF-16 block the translation
-names."""
+under locales whose ANSI code pages are 1251, 1252 and 932 (or the one its Wine setup names): the
+product name "Эфиратор", the file's own names, a description that starts with the product name, the
+project's version both as text and as numbers, the publisher and the copyright, all in the one
+Russian UTF-16 block the translation names."""
 import os
 import re
 import subprocess
@@ -58,11 +58,10 @@ def body(session, args):
     programs = os.path.dirname(os.path.abspath(args.binary))
     probe = os.path.join(os.environ["EFIRATOR_BUILD_DIR"], "tests", "package", "version_info.exe")
     version = wp.project_version()
-    for locale in wp.LOCALES:
-        wp.ensure_locale(locale)
+    locales = wp.test_locales()
     session.start_display()
     with wp.wine_session(session) as env:
-        for locale in wp.LOCALES:
+        for locale in locales:
             for name in DESCRIPTIONS:
                 info = version_info(session, env, probe, os.path.join(programs, name), locale)
                 check_program(info, name, version, locale)
