@@ -5,7 +5,7 @@ set(EFIRATOR_MAINTAINER "Efirator developers <efirator@example.org>" CACHE STRIN
     signer of its changelog; publishers put their own here")
 
 set(CPACK_PACKAGE_NAME efirator)
-set(CPACK_PACKAGE_VENDOR "Efirator developers")
+set(CPACK_PACKAGE_VENDOR ${EFIRATOR_PUBLISHER})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${EFIRATOR_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small desktop internet-radio player")

@@ -75,6 +75,10 @@ install(CODE "file(CREATE_LINK efirator.1.gz
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# lintian's one false report on the hardened player, with its reason.
+install(FILES packaging/efirator.lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME efirator)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_DESCRIPTION "One window holds a list of music genres. A double-click on a genre
 lists its stations from the station directory; a double-click on a station

@@ -40,8 +40,10 @@ set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME efirator-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Efirator)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Efirator)
-set(CPACK_NSIS_PACKAGE_NAME Efirator)
-set(CPACK_NSIS_DISPLAY_NAME "Efirator ${PROJECT_VERSION}")
+# The installer, its Start-menu folder and entry and the system's list of programs name the
+# player as its window does; the folder and the registry keys keep a Latin name.
+set(CPACK_NSIS_PACKAGE_NAME ${EFIRATOR_PRODUCT_NAME})
+set(CPACK_NSIS_DISPLAY_NAME ${EFIRATOR_PRODUCT_NAME})
 # A 32-bit installer silently does nothing under 64-bit Wine.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 # The player writes its scratch files into the folder it runs in, so it is installed where the
@@ -53,13 +55,15 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROFILE\\\\AppData\\\\Local\\\\Programs")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/data/efirator-app.ico)
 set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/data/efirator-app.ico)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-if(TARGET efirator)
-  # The Start-menu entry; CPack makes it in $INSTDIR, which becomes its working folder.
-  set(CPACK_PACKAGE_EXECUTABLES efirator Efirator)
-  set(CPACK_NSIS_INSTALLED_ICON_NAME efirator.exe)
-endif()
+# The Start-menu entry; CPack makes it in $INSTDIR, which becomes its working folder.
+set(CPACK_PACKAGE_EXECUTABLES efirator ${EFIRATOR_PRODUCT_NAME})
+set(CPACK_NSIS_INSTALLED_ICON_NAME efirator.exe)
 # A reinstall keeps the user's edited genre list: it is moved aside before the shipped files are
-# written and put back after. One left aside by an install cut short is not overwritten.
+# written and put back after. One left aside by an install cut short is not overwritten. The
+# entry in the system's list of programs also gets the installed size (KiB), which CPack leaves
+# out.
+set(EFIRATOR_UNINSTALL_KEY "Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall")
+string(APPEND EFIRATOR_UNINSTALL_KEY "\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}")
 set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "
   IfFileExists '$INSTDIR\\\\стили.txt.keep' +3
   IfFileExists '$INSTDIR\\\\стили.txt' 0 +2
@@ -67,9 +71,19 @@ set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "
   IfFileExists '$INSTDIR\\\\стили.txt.keep' 0 +3
   Delete '$INSTDIR\\\\стили.txt'
-  Rename '$INSTDIR\\\\стили.txt.keep' '$INSTDIR\\\\стили.txt'")
-# The uninstaller also takes the scratch files the player left, so that the folder goes.
+  Rename '$INSTDIR\\\\стили.txt.keep' '$INSTDIR\\\\стили.txt'
+  SectionGetSize 0 $0
+  WriteRegDWORD SHCTX '${EFIRATOR_UNINSTALL_KEY}' EstimatedSize $0")
+# The uninstaller also takes what the player writes beside itself, so that the folder goes: the
+# scratch files, the part files a download killed half-way leaves (by the pattern the player
+# names them with, <file>.<process>-<attempt>.part), and a genre list left aside by an install
+# cut short. Anything else the user put into the folder stays, and the folder with it. CPack
+# leaves the publisher's registry key behind, empty, once it has taken ours out of it.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
   Delete '$INSTDIR\\\\Temp.txt'
   Delete '$INSTDIR\\\\Temp.pls'
-  Delete '$INSTDIR\\\\стили.txt.keep'")
+  Delete '$INSTDIR\\\\Temp.txt.*-*.part'
+  Delete '$INSTDIR\\\\Temp.pls.*-*.part'
+  Delete '$INSTDIR\\\\стили.txt.keep'
+  DeleteRegKey SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\${CPACK_PACKAGE_VENDOR}'")

@@ -89,7 +89,7 @@ def minimal_root(session, kept):
         if not mirror_answers(mirror):
             print(f"the Debian mirror {mirror} does not answer: no fresh root")
             return None
-        check(shutil.which("debootstrap"), "debootstrap is not installed (scripts/install-deps)")
+        check(shutil.which("debootstrap"), "debootstrap is not installed (scripts/install-deps test)")
         making = root + ".new"
         unmount_all(making)
         shutil.rmtree(making, ignore_errors=True)

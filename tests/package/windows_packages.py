@@ -32,15 +32,62 @@ def make_package(session, generator):
     return os.path.join(folder, made[0])
 
 
-def wine_env(session):
+# Wine takes its ANSI code page from the locale: 1251 (Cyrillic), 1252 (Western) and 932
+# (Japanese, where a 1251 byte may lead a two-byte character).
+LOCALES = {"ru_RU.UTF-8": 1251, "en_US.UTF-8": 1252, "ja_JP.UTF-8": 932}
+LOCALE_TIMEOUT = 120   # seconds for localedef to generate a missing locale
+
+
+def ensure_locale(locale):
+    """Generates the UTF-8 locale if the system lacks it."""
+    def present():
+        names = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+        return locale.lower().replace("utf-8", "utf8") in (name.lower() for name in names)
+    if present():
+        return
+    language = locale.split(".")[0]
+    done = subprocess.run(["localedef", "-i", language, "-f", "UTF-8", locale],
+                          capture_output=True, text=True, timeout=LOCALE_TIMEOUT)
+    check(present(), f"could not generate the locale {locale} with localedef: {done.stderr}")
+
+
+def setup_locale():
+    """The locale the test's Wine setup names (EFIRATOR_WINE_LOCALE), or None."""
+    return os.environ.get("EFIRATOR_WINE_LOCALE")
+
+
+def test_locales():
+    """The locales a test goes through: its setup's one, or else each of LOCALES in turn; each
+    generated if the system lacks it."""
+    locales = [setup_locale()] if setup_locale() else list(LOCALES)
+    for locale in locales:
+        check(locale in LOCALES, f"no ANSI code page is known for the locale {locale}")
+        ensure_locale(locale)
+    return locales
+
+
+def wine_env(session, locale=None):
+    locale = locale or setup_locale() or "ru_RU.UTF-8"
     return dict(os.environ, WINEPREFIX=session.path("wine-prefix"), WINEDEBUG="-all",
-                LANG="ru_RU.UTF-8", DISPLAY=session.display)
+                LANG=locale, LC_ALL=locale, DISPLAY=session.display)
+
+
+def project_version():
+    """The version the Windows build tree was configured with."""
+    with open(os.path.join(os.environ["EFIRATOR_BUILD_DIR"], "CMakeCache.txt"),
+              encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("CMAKE_PROJECT_VERSION:"):
+                return line.split("=", 1)[1].strip()
+    check(False, "the build tree's CMakeCache.txt names no CMAKE_PROJECT_VERSION")
 
 
 @contextlib.contextmanager
-def wine_session(session):
-    """The test's own Wine prefix with its wineserver running; ended afterwards."""
-    env = wine_env(session)
+def wine_session(session, locale=None):
+    """The test's own Wine prefix with its wineserver running, in that locale; ended
+    afterwards."""
+    env = wine_env(session, locale)
+    ensure_locale(env["LANG"])
     try:
         launch_checks.run_command(session, [WINE_SESSION, "start", env["WINEPREFIX"]],
                                   "wine-start", timeout=SESSION_TIMEOUT, env=env)
