@@ -12,7 +12,8 @@
 // No image unpacks to more than RowIconFileLimit either, so memory stays bounded.
 
 // An icon file's image the system would pick for an icon at its own size: the image at the
-// size of the directory's first usable entry, in the screen's colours. Null when no entry is
+// size of the directory's first usable entry, in the screen's colours; only that image is
+// decoded. Null when no entry is
 // whole: each must lie inside the file and hold a bitmap with its mask, or a PNG image of at
 // most RowIconFileLimit bytes of pixels.
 HICON IconFromFileBytes(std::string_view bytes);

@@ -3,11 +3,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "shell/win32/window_access.h"
+#include "tests/shell/icon_file_bytes.h"
 #include "tests/shell/win32/window_test_support.h"
 
 namespace {
@@ -403,6 +405,20 @@ TEST_F(RowIconsTest, BrokenOrLyingImageFilesGiveNoImage) {
     }
     ReleaseWindow();
   }
+}
+
+// The directory decides which image is decoded: one that names a single 256 x 256 image 65535
+// times costs one decode, and the window opens as fast as with any other icon.
+TEST_F(RowIconsTest, AnImageNamedByEveryEntryIsDecodedOnce) {
+  const std::string bytes = IconFileBytes({{256, 0x0000FF}}, 65535);
+  auto start = std::chrono::steady_clock::now();
+  OpenWithPlainStar(bytes);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 3.0) << "the icon held the window back";
+  InsertRow(GenreListView, -1, "plain", PlainStarIcon);
+  ASSERT_EQ(ImageOfRow(GenreListView, 0), 1);
+  std::vector<COLORREF> drawn = DrawnEntry(ImagesOf(GenreListView), 1);
+  EXPECT_EQ(drawn[drawn.size() / 2], RGB(0, 0, 255));
 }
 
 // The grid lines in the button-face colour: at the boundary below each row, on down past the
