@@ -9,18 +9,19 @@
 void DispatchWindowMessage(MSG& message) {
   // Tab and Shift+Tab move the focus through the widgets as in a dialog.
   HWND window = TheWindow().mainWindow;
-  if (window != nullptr && IsDialogMessageA(window, &message)) return;
-  TranslateMessage(&message);
-  DispatchMessageA(&message);
+  if (window == nullptr || !IsDialogMessageW(window, &message)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
 }
 
 Event NextEvent() {
   Event event;
-  // Input that arrived while a handler ran waits in the thread's message queue, in order;
+  // Input that arrived while a handler ran waits in the thread's queue, in order;
   // each message dispatched here may turn into one of our events, and the first one ends the wait.
   MSG message;
   while (!TakePendingEvent(event)) {
-    if (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchWindowMessage(message);
+    if (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchWindowMessage(message);
   }
   return event;
 }

@@ -104,7 +104,7 @@ bool EntryHoldsAnImage(std::string_view image) {
 
 }  // namespace
 
-HICON IconFromFileBytes(std::string_view bytes) {
+HICON IconFromFileBytes(std::string_view bytes, int width, int height) {
   // The directory handed to the system holds the usable entries only, each under the id of its
   // place among them; only the one the system picks is decoded.
   std::vector<IconFileEntry> entries = IconFileEntries(bytes);
@@ -120,12 +120,11 @@ HICON IconFromFileBytes(std::string_view bytes) {
   if (images.empty()) return nullptr;
   const WORD directory[] = {0, 1, static_cast<WORD>(images.size())};
   std::memcpy(group.data(), directory, sizeof directory);
-  // Size 0 x 0 without LR_DEFAULTSIZE: the image at its own size.
-  int id = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(group.data()), TRUE, 0, 0, LR_DEFAULTCOLOR);
+  int id = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(group.data()), TRUE, width, height, LR_DEFAULTCOLOR);
   if (id < 1 || static_cast<size_t>(id) > images.size()) return nullptr;
   std::string_view image = images[static_cast<size_t>(id) - 1];
   return CreateIconFromResourceEx(reinterpret_cast<PBYTE>(const_cast<char*>(image.data())),
-                                  static_cast<DWORD>(image.size()), TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+                                  static_cast<DWORD>(image.size()), TRUE, 0x00030000, width, height, LR_DEFAULTCOLOR);
 }
 
 HBITMAP BitmapFromFileBytes(std::string_view bytes) {

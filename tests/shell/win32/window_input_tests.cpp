@@ -4,6 +4,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <string>
+#include <vector>
 
 #include "shell/win32/window_access.h"
 #include "tests/shell/win32/window_test_support.h"
@@ -97,6 +100,39 @@ TEST_F(ListInputTest, ArrowKeysMoveTheSelection) {
   }
 }
 
+RECT RowBounds(int list, int row) {
+  RECT bounds{};
+  bounds.left = LVIR_BOUNDS;
+  SendMessageW(WidgetHandle(list), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+  return bounds;
+}
+
+// More genres than one column of rows holds continue in further columns to the right, which a
+// horizontal scroll bar reaches, and the keyboard brings a row it selects there into sight.
+TEST_F(WindowTest, TheGenreListScrollsToTheColumnsPastItsRightEdge) {
+  ShowList(GenreListView);
+  for (int row = 0; row < 40; ++row) InsertRow(GenreListView, -1, "Genre " + std::to_string(row), PlainStarIcon);
+  ProcessInput();
+  HWND view = WidgetHandle(GenreListView);
+  RECT client;
+  GetClientRect(view, &client);
+  ASSERT_GT(RowBounds(GenreListView, 39).right, client.right) << "40 rows fit in sight; the case needs more";
+  EXPECT_NE(GetWindowLongW(view, GWL_STYLE) & WS_HSCROLL, 0) << "no horizontal scroll bar";
+  SCROLLINFO range{sizeof range, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+  GetScrollInfo(view, SB_HORZ, &range);
+  EXPECT_GT(range.nMax - range.nMin + 1, static_cast<int>(range.nPage)) << "the scroll range ends in sight";
+  ClickRow(GenreListView, 0);
+  ProcessInput();
+  FocusWidget(GenreListView);
+  SendKey(VK_END);
+  ProcessInput();
+  ASSERT_EQ(SelectedRow(GenreListView), 39);
+  RECT last = RowBounds(GenreListView, 39);
+  GetClientRect(view, &client);
+  EXPECT_GE(last.left, client.left);
+  EXPECT_LE(last.right, client.right) << "the selected row is cut off at the right edge";
+}
+
 // Each key is one scroll notification, and its release the one that ends it.
 TEST_F(WindowTest, EachKeyOnTheSliderRaisesItsStepAndItsEnd) {
   struct Case {
@@ -130,8 +166,8 @@ TEST_F(WindowTest, SetSliderPositionMovesTheThumbWithoutAnEvent) {
 TEST_F(WindowTest, AClickOnTheChannelRaisesAStepAndItsEnd) {
   HWND slider = WidgetHandle(VolumeSlider);
   RECT channel{}, thumb{};
-  SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
-  SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageW(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
   POINT spot{channel.right - 3, (thumb.top + thumb.bottom) / 2};
   ASSERT_GT(spot.x, thumb.right);
   SendClick(OnScreen(slider, spot));
@@ -167,7 +203,7 @@ POINT CloseBox() {
   ClientToScreen(window, &clientTop);
   int captionMiddle = (outer.top + clientTop.y) / 2;
   for (int x = outer.right - 1; x > outer.left; --x) {
-    LRESULT hit = SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle));
+    LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle));
     if (hit == HTCLOSE) return POINT{x - GetSystemMetrics(SM_CXSIZE) / 4, captionMiddle};
   }
   return POINT{-1, -1};
@@ -183,15 +219,37 @@ TEST_F(WindowTest, TheCloseBoxAndAltF4RaiseCloseRequestOnly) {
   EXPECT_TRUE(IsWindow(MainWindowHandle()));
   FocusWidget(GenreListView);
   TakeEvents();
-  SendKey(VK_F4, true);
+  SendKey(VK_F4, VK_MENU);
   ProcessInput();
   EXPECT_EQ(TakeEvents(), (Events{{CloseRequest, 0, 0}}));
   EXPECT_TRUE(IsWindowVisible(MainWindowHandle()));
 }
 
-// Tab moves through the four widgets in id order and wraps. The station
-// list is hidden, so the visible ones are the genre list, the button and the slider.
-TEST_F(WindowTest, TabMovesTheFocusInCreationOrder) {
+// The key of Close in the system menu, as the menu names it in the system's language ("&Close").
+wchar_t CloseMenuKey() {
+  wchar_t text[128] = {};
+  GetMenuStringW(GetSystemMenu(MainWindowHandle(), FALSE), SC_CLOSE, text, 128, MF_BYCOMMAND);
+  const wchar_t* marked = std::wcschr(text, L'&');
+  return marked != nullptr ? marked[1] : L'\0';
+}
+
+// Close in the system menu (opened with Alt+Space, chosen by its key) asks as well, and only
+// asks.
+TEST_F(WindowTest, CloseInTheSystemMenuRaisesCloseRequestOnly) {
+  wchar_t closeKey = CloseMenuKey();
+  ASSERT_NE(closeKey, L'\0') << "no key marked in the system menu's Close";
+  FocusWidget(GenreListView);
+  TakeEvents();
+  SendKey(VK_SPACE, VK_MENU);
+  SendCharacter(closeKey);
+  ProcessInput();
+  EXPECT_EQ(TakeEvents(), (Events{{CloseRequest, 0, 0}}));
+  EXPECT_TRUE(IsWindowVisible(MainWindowHandle()));
+}
+
+// Tab moves through the four widgets in id order and Shift+Tab back, both wrapping round. The
+// station list is hidden, so the visible ones are the genre list, the button and the slider.
+TEST_F(WindowTest, TabAndShiftTabMoveTheFocusInCreationOrder) {
   FocusWidget(GenreListView);
   const int forward[] = {ViewToggleButton, VolumeSlider, GenreListView};
   for (int expected : forward) {
@@ -199,10 +257,18 @@ TEST_F(WindowTest, TabMovesTheFocusInCreationOrder) {
     ProcessInput();
     EXPECT_EQ(GetFocus(), WidgetHandle(expected)) << "after Tab, expected " << expected;
   }
+  const int backward[] = {VolumeSlider, ViewToggleButton, GenreListView};
+  for (int expected : backward) {
+    SendKey(VK_TAB, VK_SHIFT);
+    ProcessInput();
+    EXPECT_EQ(GetFocus(), WidgetHandle(expected)) << "after Shift+Tab, expected " << expected;
+  }
 }
 
 // Input made while the program does not take messages (as during a download in a handler)
-// waits in the thread's queue and comes out of NextEvent in the order it was made.
+// waits in the thread's queue and comes out of NextEvent in the order it was made, one input at a
+// time: while the program handles the first input's event, the later input has not reached its
+// widgets yet.
 TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   AppendRows(GenreListView, {"a", "b", "c"});
   ProcessInput();
@@ -212,7 +278,7 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   GetClientRect(button, &area);
   HWND slider = WidgetHandle(VolumeSlider);
   RECT channel{};
-  SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  SendMessageW(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
   POINT closeBox = CloseBox();
   ASSERT_GE(closeBox.x, 0);
 
@@ -220,13 +286,16 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   SendClick(OnScreen(button, POINT{area.right / 2, area.bottom / 2}));
   SendClick(OnScreen(slider, POINT{channel.right - 3, (channel.top + channel.bottom) / 2}));
   SendClick(closeBox);
-  Event early;
-  ASSERT_FALSE(TakePendingEvent(early)) << "input was handled before the program asked for it";
 
   // The widgets in the order their first event came; a widget's further events (the click
   // before the double-click, the slider's end) are not looked at here.
   std::vector<int> order;
+  bool first = true;
   for (Event event = NextEvent(); event.code != CloseRequest; event = NextEvent()) {
+    if (first) {
+      EXPECT_EQ(SliderPosition(), 50) << "the click on the channel was taken before the first event was";
+    }
+    first = false;
     int widget = event.widgetId;
     bool acted =
         (widget == GenreListView && event.type == DoubleClick) || widget == ViewToggleButton || widget == VolumeSlider;
