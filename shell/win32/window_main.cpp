@@ -8,6 +8,7 @@
 #include "shell/win32/window_dpi.h"
 #include "shell/win32/window_layout.h"
 #include "shell/win32/window_list_views.h"
+#include "shell/win32/window_slider.h"
 #include "shell/win32/window_state.h"
 #include "shell/win32/window_text.h"
 #include "shell/win32/window_widgets.h"
@@ -89,6 +90,7 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
       break;
     case WM_HSCROLL:
       if (lParam != 0 && reinterpret_cast<HWND>(lParam) == state.volumeSlider) {
+        NoteSliderScroll();
         QueueWidgetEvent(VolumeSlider, LOWORD(wParam) == TB_ENDTRACK ? SliderRelease : SliderStep);
         return 0;
       }

@@ -27,6 +27,8 @@ struct WindowState {
   SIZE minimumTrackSize{};     // outer sizes, from the client bounds and the frame of the window's style
   SIZE maximumTrackSize{};
   bool boundsSet = false;  // before SetWindowSizeBounds the system's own tracking sizes stand
+  unsigned sliderScrolls = 0;  // scroll notifications from the slider so far
+  int wheelRemainder = 0;      // of a wheel turned by less than a notch over the slider
 };
 
 WindowState& TheWindow();

@@ -153,6 +153,36 @@ TEST_F(WindowTest, EachKeyOnTheSliderRaisesItsStepAndItsEnd) {
   }
 }
 
+// Each notch of the wheel over the slider moves it a line as the arrow keys do (forward as Up,
+// back as Down) and raises its step and its end; so does a notch at an end of the range, and two
+// half notches make one.
+TEST_F(WindowTest, EachWheelNotchOverTheSliderRaisesItsStepAndItsEnd) {
+  struct Case {
+    int start;
+    std::vector<int> deltas;
+    int positionAfter;
+    int notches;
+  };
+  const Case cases[] = {{50, {WHEEL_DELTA}, 49, 1},      {50, {-WHEEL_DELTA}, 51, 1}, {50, {2 * WHEEL_DELTA}, 48, 2},
+                        {50, {60, 60}, 49, 1},            {0, {WHEEL_DELTA}, 0, 1},    {100, {-WHEEL_DELTA}, 100, 1}};
+  HWND slider = WidgetHandle(VolumeSlider);
+  RECT area;
+  GetClientRect(slider, &area);
+  POINT over = OnScreen(slider, POINT{area.right / 2, area.bottom / 2});
+  FocusWidget(VolumeSlider);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.start << ", " << c.deltas.size() << " turns of " << c.deltas[0]);
+    SetSliderPosition(c.start);
+    TakeEvents();
+    for (int delta : c.deltas) SendWheel(over, delta);
+    ProcessInput();
+    EXPECT_EQ(SliderPosition(), c.positionAfter);
+    Types expected;
+    for (int notch = 0; notch < c.notches; ++notch) expected.insert(expected.end(), {SliderStep, SliderRelease});
+    EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), expected);
+  }
+}
+
 TEST_F(WindowTest, SetSliderPositionMovesTheThumbWithoutAnEvent) {
   EXPECT_EQ(SliderPosition(), 50);
   for (int position : {0, 100, 37}) {

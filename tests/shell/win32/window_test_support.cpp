@@ -185,6 +185,15 @@ void SendCharacter(wchar_t character) {
   SendInput(2, input, sizeof input[0]);
 }
 
+void SendWheel(POINT at, int delta) {
+  MoveMouse(at);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.mouseData = static_cast<DWORD>(delta);
+  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  SendInput(1, &input, sizeof input);
+}
+
 void FocusWidget(int widgetId) {
   SetForegroundWindow(MainWindowHandle());
   SetFocus(WidgetHandle(widgetId));

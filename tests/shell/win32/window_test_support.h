@@ -17,6 +17,8 @@ POINT OnScreen(HWND widget, POINT client);
 // now, or past the double-click time of the click before it where it would pair with that one.
 void SendClick(POINT at, bool right = false);
 void SendDoubleClick(POINT at, bool right = false);
+// The wheel turned by delta (a notch is WHEEL_DELTA, forward positive) with the mouse at a point.
+void SendWheel(POINT at, int delta);
 // A key pressed and released, with a modifier key (VK_MENU, VK_SHIFT) held if one is given;
 // nothing is dispatched yet.
 void SendKey(WORD virtualKey, WORD modifier = 0);
