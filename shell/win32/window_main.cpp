@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/cp1251.h"
+#include "shell/win32/window_close_request.h"
 #include "shell/win32/window_dpi.h"
 #include "shell/win32/window_layout.h"
 #include "shell/win32/window_list_views.h"
@@ -76,7 +77,7 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     case WM_DPICHANGED: FollowNewScale(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     // The close box, Alt+F4 and the system menu only ask; the window stays until the program
     // releases it at shutdown.
-    case WM_CLOSE: QueueEvent(Event{CloseRequest, 0, 0}); return 0;
+    case WM_CLOSE: RequestClose(); return 0;
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (HandleListNotification(*reinterpret_cast<NMHDR*>(lParam), result)) return result;

@@ -29,6 +29,11 @@ struct WindowState {
   bool boundsSet = false;  // before SetWindowSizeBounds the system's own tracking sizes stand
   unsigned sliderScrolls = 0;  // scroll notifications from the slider so far
   int wheelRemainder = 0;      // of a wheel turned by less than a notch over the slider
+  // A close request that waits for the input made before it to be handled first.
+  bool closeHeld = false;
+  DWORD closeTime = 0;  // message time: input stamped up to it comes first
+  bool closeKeyPressed = false;  // Alt+F4 was the last input dispatched, made at closeKeyTime
+  DWORD closeKeyTime = 0;
 };
 
 WindowState& TheWindow();

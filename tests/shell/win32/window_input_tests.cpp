@@ -336,4 +336,46 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   EXPECT_GT(SliderPosition(), 50);
 }
 
+// The double-clicks on the station list's rows that NextEvent gives before CloseRequest.
+int DoubleClicksBeforeTheClose() {
+  int doubleClicks = 0;
+  for (Event event = NextEvent(); event.code != CloseRequest; event = NextEvent()) {
+    if (event.widgetId == StationListView && event.type == DoubleClick) ++doubleClicks;
+  }
+  return doubleClicks;
+}
+
+class CloseOrderTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ShowList(StationListView);
+    AppendRows(StationListView, {"a", "b", "c"});
+    FocusWidget(StationListView);
+    TakeEvents();
+  }
+};
+
+// The window manager's close (Wine makes its WM_DELETE_WINDOW a posted SC_CLOSE, as the taskbar
+// posts one on Windows) comes after the double-clicks made before it while the program was busy,
+// though posted messages are taken before the input waiting in the queue.
+TEST_F(CloseOrderTest, AWindowManagersCloseComesAfterTheInputMadeBeforeIt) {
+  const int doubleClicks = 30;
+  for (int n = 0; n < doubleClicks; ++n) SendDoubleClick(RowCentre(StationListView, n % 3));
+  Sleep(200);  // the clicks are stamped up to a few milliseconds ahead
+  PostMessageW(MainWindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(DoubleClicksBeforeTheClose(), doubleClicks);
+  EXPECT_TRUE(IsWindowVisible(MainWindowHandle()));
+}
+
+// Alt+F4 posts its close as well, but as of the key: input made after it comes after the close.
+TEST_F(CloseOrderTest, AltF4ComesBeforeTheInputMadeAfterIt) {
+  SendKey(VK_F4, VK_MENU);
+  Sleep(20);
+  SendDoubleClick(RowCentre(StationListView, 1));
+  EXPECT_EQ(DoubleClicksBeforeTheClose(), 0);
+  ProcessInput();
+  TakeEvents();
+}
+
 }  // namespace
