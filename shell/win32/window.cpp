@@ -45,10 +45,11 @@ HWND WidgetHandle(int widgetId) {
 void ReleaseWindow() {
   WindowState& window = TheWindow();
   if (window.mainWindow != nullptr) DestroyWindow(window.mainWindow);  // and with it the four widgets
-  // The lists only borrow their image lists.
+  // The lists only borrow their image lists and their font.
   for (ListViewParts* parts : {&window.genreList, &window.stationList}) {
     if (parts->images != nullptr) ImageList_Destroy(parts->images);
   }
+  if (window.scaledFont != nullptr) DeleteObject(window.scaledFont);
   window = WindowState{};
   ReleaseRowIcons();
   DropPendingEvents();

@@ -6,26 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/row_icon_file.h"
+
 namespace {
 
-// The fixed part of an icon file: an icon directory, then one entry per image.
-struct IconDirectory {
-  WORD reserved;
-  WORD type;  // 1 for icons
-  WORD count;
-};
-
-struct IconFileEntry {
-  BYTE width, height, colours, reserved;
-  WORD planes, bitCount;
-  DWORD bytes;
-  DWORD offset;  // from the start of the file
-};
-
-// What LookupIconIdFromDirectoryEx reads holds each entry as a resource does: the same fields,
-// then a 16-bit id in place of the offset.
-constexpr size_t GroupEntryFields = 12;
-static_assert(sizeof(IconFileEntry) == GroupEntryFields + sizeof(DWORD));
+// The directory handed to the system: as an icon file's, but each entry's last field, the
+// image's place in the file, is a 16-bit id (as in an icon resource).
+constexpr size_t GroupDirectoryBytes = 6, GroupEntryFields = 12;
 
 // Where the parts of a device-independent bitmap end, counted from the start of its header.
 // pixels 0: no bitmap the layer draws.
@@ -117,33 +104,27 @@ bool EntryHoldsAnImage(std::string_view image) {
 
 }  // namespace
 
-HICON IconFromFileBytes(std::string_view bytes) {
-  IconDirectory directory;
-  if (!ReadAt(bytes, 0, directory) || directory.reserved != 0 || directory.type != 1) return nullptr;
-  // The directory handed to the system holds the usable entries only, each under the id of
-  // its place in the file.
-  std::string group(sizeof directory, '\0');
+HICON IconFromFileBytes(std::string_view bytes, int width, int height) {
+  // The directory handed to the system holds the usable entries only, each under the id of its
+  // place among them; only the one the system picks is decoded.
+  std::vector<IconFileEntry> entries = IconFileEntries(bytes);
+  std::string group(GroupDirectoryBytes, '\0');
   std::vector<std::string_view> images;
-  for (WORD index = 0; index < directory.count; ++index) {
-    IconFileEntry entry;
-    if (!ReadAt(bytes, sizeof directory + uint64_t{index} * sizeof entry, entry)) return nullptr;
-    if (entry.offset > bytes.size() || entry.bytes > bytes.size() - entry.offset) continue;
-    std::string_view image = bytes.substr(entry.offset, entry.bytes);
-    if (!EntryHoldsAnImage(image)) continue;
+  for (const IconFileEntry& entry : entries) {
+    if (!EntryHoldsAnImage(entry.image)) continue;
     WORD id = static_cast<WORD>(images.size() + 1);
-    images.push_back(image);
-    group.append(reinterpret_cast<const char*>(&entry), GroupEntryFields);
+    images.push_back(entry.image);
+    group.append(entry.fields.substr(0, GroupEntryFields));
     group.append(reinterpret_cast<const char*>(&id), sizeof id);
   }
   if (images.empty()) return nullptr;
-  directory.count = static_cast<WORD>(images.size());
-  std::memcpy(group.data(), &directory, sizeof directory);
-  // Size 0 x 0 without LR_DEFAULTSIZE: the image at its own size.
-  int id = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(group.data()), TRUE, 0, 0, LR_DEFAULTCOLOR);
+  const WORD directory[] = {0, 1, static_cast<WORD>(images.size())};
+  std::memcpy(group.data(), directory, sizeof directory);
+  int id = LookupIconIdFromDirectoryEx(reinterpret_cast<PBYTE>(group.data()), TRUE, width, height, LR_DEFAULTCOLOR);
   if (id < 1 || static_cast<size_t>(id) > images.size()) return nullptr;
   std::string_view image = images[static_cast<size_t>(id) - 1];
   return CreateIconFromResourceEx(reinterpret_cast<PBYTE>(const_cast<char*>(image.data())),
-                                  static_cast<DWORD>(image.size()), TRUE, 0x00030000, 0, 0, LR_DEFAULTCOLOR);
+                                  static_cast<DWORD>(image.size()), TRUE, 0x00030000, width, height, LR_DEFAULTCOLOR);
 }
 
 HBITMAP BitmapFromFileBytes(std::string_view bytes) {

@@ -11,11 +11,11 @@
 
 // No image unpacks to more than RowIconFileLimit either, so memory stays bounded.
 
-// An icon file's image the system would pick for an icon at its own size: the image at the
-// size of the directory's first usable entry, in the screen's colours. Null when no entry is
-// whole: each must lie inside the file and hold a bitmap with its mask, or a PNG image of at
-// most RowIconFileLimit bytes of pixels.
-HICON IconFromFileBytes(std::string_view bytes);
+// The image of an icon file that the system picks for an icon of width x height, in the
+// screen's colours, at that size; only that image is decoded. Null when no entry is whole: each
+// must lie inside the file and hold a bitmap with its mask, or a PNG image of at most
+// RowIconFileLimit bytes of pixels.
+HICON IconFromFileBytes(std::string_view bytes, int width, int height);
 
 // A bitmap file ("BM") as a DIB section of its own size and depth. Null when its header is
 // none the layer draws, its pixels do not lie whole inside the file, or run-length coded ones

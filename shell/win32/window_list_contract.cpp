@@ -1,5 +1,5 @@
-// The list contract over the list view's "A" messages; the texts are the Windows-1251 bytes
-// they are, and the system's code page shows them.
+// The list contract. Each row's text is held here, once, as the Windows-1251 bytes it is; the
+// control holds none and asks for what it shows (window_list_views.cpp).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-int RowCount(const ListViewParts& parts) { return static_cast<int>(SendMessageA(parts.view, LVM_GETITEMCOUNT, 0, 0)); }
+int RowCount(const ListViewParts& parts) { return static_cast<int>(parts.rowTexts.size()); }
 
 }  // namespace
 
@@ -17,24 +17,30 @@ void InsertRow(int list, int position, const std::string& text, ImageId icon) {
   ListViewParts* parts = FindListView(list);
   if (parts == nullptr || position < -1) return;
   int count = RowCount(*parts);
-  std::string bytes = text;
-  LVITEMA item{};
+  int at = position == -1 || position > count ? count : position;
+  LVITEMW item{};
   item.mask = LVIF_TEXT;
-  item.iItem = position == -1 || position > count ? count : position;
-  item.pszText = bytes.data();
+  item.iItem = at;
+  item.pszText = LPSTR_TEXTCALLBACKW;
   int entry = RowImageEntry(*parts, icon);
   // A row without an icon of its own shows the blank entry, once the list has an image list.
   if (entry >= 0 || parts->images != nullptr) {
     item.mask |= LVIF_IMAGE;
     item.iImage = entry >= 0 ? entry : 0;
   }
-  SendMessageA(parts->view, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  // The text is in place before the control may ask for it.
+  parts->rowTexts.insert(parts->rowTexts.begin() + at, text);
+  if (SendMessageW(parts->view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) != at) {
+    parts->rowTexts.erase(parts->rowTexts.begin() + at);
+  }
 }
 
 void RemoveRow(int list, int index) {
   ListViewParts* parts = FindListView(list);
   if (parts == nullptr || index < 0 || index >= RowCount(*parts)) return;
-  SendMessageA(parts->view, LVM_DELETEITEM, static_cast<WPARAM>(index), 0);
+  if (SendMessageW(parts->view, LVM_DELETEITEM, static_cast<WPARAM>(index), 0)) {
+    parts->rowTexts.erase(parts->rowTexts.begin() + index);
+  }
 }
 
 void ReplaceRow(int list, int index, const std::string& text, ImageId icon) {
@@ -45,14 +51,15 @@ void ReplaceRow(int list, int index, const std::string& text, ImageId icon) {
 void ClearRows(int list) {
   ListViewParts* parts = FindListView(list);
   if (parts == nullptr) return;
-  SendMessageA(parts->view, LVM_DELETEALLITEMS, 0, 0);
+  SendMessageW(parts->view, LVM_DELETEALLITEMS, 0, 0);
+  parts->rowTexts.clear();
   ClearRowImages(*parts);
 }
 
 int SelectedRow(int list) {
   ListViewParts* parts = FindListView(list);
   if (parts == nullptr) return -1;
-  return static_cast<int>(SendMessageA(parts->view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return static_cast<int>(SendMessageW(parts->view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 std::string RowText(int list, int index) {
@@ -60,20 +67,5 @@ std::string RowText(int list, int index) {
   if (parts == nullptr) return {};
   if (index == -1) return parts->columnTitle;
   if (index < 0 || index >= RowCount(*parts)) return {};
-  // The control copies at most the buffer less its terminator; a text that fills it may be
-  // longer, so the buffer grows until it does not.
-  std::string text(256, '\0');
-  for (;;) {
-    LVITEMA item{};
-    item.iSubItem = 0;
-    item.pszText = text.data();
-    item.cchTextMax = static_cast<int>(text.size());
-    auto length = static_cast<size_t>(
-        SendMessageA(parts->view, LVM_GETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
-    if (length + 1 < text.size()) {
-      text.resize(length);
-      return text;
-    }
-    text.resize(text.size() * 2);
-  }
+  return parts->rowTexts[static_cast<size_t>(index)];
 }

@@ -3,31 +3,38 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "shell/win32/window_layout.h"
 #include "shell/win32/window_state.h"
+#include "shell/win32/window_text.h"
 #include "shell/window.h"
 #include "shell/window_events.h"
 
 namespace {
 
-constexpr int ListX = 5, ListY = 30, ListWidth = 390, ListHeight = 465;
-constexpr int ListColumnWidth = 350;
 constexpr DWORD ListStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SINGLESEL | LVS_SHAREIMAGELISTS;
 
 HWND CreateListView(HWND parent, int widgetId, DWORD mode, const std::string& columnTitle) {
   HWND view =
-      CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, "", ListStyle | mode, ListX, ListY, ListWidth, ListHeight, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)), GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(view, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  SendMessageA(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
-  std::string title = columnTitle;
-  LVCOLUMNA column{};
+      CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", ListStyle | mode, 0, 0, 0, 0, parent,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
+  std::wstring title = ShownText(columnTitle);
+  LVCOLUMNW column{};
   column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
   column.fmt = LVCFMT_LEFT;
-  column.cx = ListColumnWidth;
+  column.cx = Scaled(ListColumnWidth, TheWindow().dpi);
   column.pszText = title.data();
-  SendMessageA(view, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   KeepColumnWidth(view);
   return view;
+}
+
+ListViewParts* PartsOf(HWND view) {
+  WindowState& window = TheWindow();
+  if (view == nullptr) return nullptr;
+  if (view == window.genreList.view) return &window.genreList;
+  if (view == window.stationList.view) return &window.stationList;
+  return nullptr;
 }
 
 void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
@@ -37,18 +44,18 @@ void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
 
 // A horizontal line at every row boundary, continued at the same row pitch down to the bottom,
 // and a vertical line at the right edge of the column. An empty list has no row pitch.
-void DrawGridLines(HWND view, HDC dc) {
-  if (SendMessageA(view, LVM_GETITEMCOUNT, 0, 0) == 0) return;
+void DrawGridLinesOn(HWND view, HDC dc) {
+  if (SendMessageW(view, LVM_GETITEMCOUNT, 0, 0) == 0) return;
   RECT firstRow{};
   firstRow.left = LVIR_BOUNDS;
-  if (!SendMessageA(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&firstRow))) return;
+  if (!SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&firstRow))) return;
   int pitch = firstRow.bottom - firstRow.top;
   if (pitch <= 0) return;
   RECT client;
   GetClientRect(view, &client);
   // The report view's header line is no part of the rows.
   int top = client.top;
-  HWND header = reinterpret_cast<HWND>(SendMessageA(view, LVM_GETHEADER, 0, 0));
+  HWND header = reinterpret_cast<HWND>(SendMessageW(view, LVM_GETHEADER, 0, 0));
   if (header != nullptr && IsWindowVisible(header)) {
     RECT headerRect;
     GetWindowRect(header, &headerRect);
@@ -66,12 +73,30 @@ void DrawGridLines(HWND view, HDC dc) {
   DeleteObject(pen);
 }
 
+// The lines go into the control's own drawing and straight onto the window as well: with
+// double buffering a list copies only the area it keeps rows in to the screen, and in list mode
+// (Wine's, at least) that area stops a scroll bar's height short of the bottom.
+void DrawGridLines(HWND view, HDC paintDc) {
+  DrawGridLinesOn(view, paintDc);
+  HDC windowDc = GetDC(view);
+  DrawGridLinesOn(view, windowDc);
+  ReleaseDC(view, windowDc);
+}
+
 LRESULT CustomDraw(const NMLVCUSTOMDRAW& draw) {
   switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT: KeepColumnWidth(draw.nmcd.hdr.hwndFrom); return CDRF_NOTIFYPOSTPAINT;
     case CDDS_POSTPAINT: DrawGridLines(draw.nmcd.hdr.hwndFrom, draw.nmcd.hdc); return CDRF_DODEFAULT;
     default: return CDRF_DODEFAULT;
   }
+}
+
+// The control asks for a row's text each time it needs it, into a buffer of its own.
+void GiveRowText(const ListViewParts& parts, LVITEMW& item) {
+  if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) return;
+  bool isRow = item.iItem >= 0 && static_cast<size_t>(item.iItem) < parts.rowTexts.size() && item.iSubItem == 0;
+  CopyWideText(isRow ? std::string_view(parts.rowTexts[static_cast<size_t>(item.iItem)]) : std::string_view(),
+               item.pszText, static_cast<size_t>(item.cchTextMax));
 }
 
 int EventType(const NMHDR& header) {
@@ -91,10 +116,15 @@ int EventType(const NMHDR& header) {
 
 }  // namespace
 
-// In list mode the column's width is the width of every row.
 void KeepColumnWidth(HWND view) {
-  if (SendMessageA(view, LVM_GETCOLUMNWIDTH, 0, 0) != ListColumnWidth)
-    SendMessageA(view, LVM_SETCOLUMNWIDTH, 0, ListColumnWidth);
+  int width = Scaled(ListColumnWidth, TheWindow().dpi);
+  if (SendMessageW(view, LVM_GETCOLUMNWIDTH, 0, 0) == width) return;
+  // In list mode the column's width is the width of every row, and so of each column of rows
+  // the list scrolls through; a list measures its scroll range again when redrawing is turned
+  // back on, where Wine's would not for the width alone.
+  SendMessageW(view, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(view, LVM_SETCOLUMNWIDTH, 0, width);
+  SendMessageW(view, WM_SETREDRAW, TRUE, 0);
 }
 
 HWND CreateGenreListView(HWND parent, const std::string& columnTitle) {
@@ -105,19 +135,17 @@ HWND CreateStationListView(HWND parent, const std::string& columnTitle) {
   return CreateListView(parent, StationListView, LVS_REPORT, columnTitle);
 }
 
-bool HandleListNotification(const NMHDR& header, LRESULT& result) {
-  WindowState& window = TheWindow();
-  int widgetId = header.hwndFrom == nullptr                   ? 0
-                 : header.hwndFrom == window.genreList.view   ? GenreListView
-                 : header.hwndFrom == window.stationList.view ? StationListView
-                                                              : 0;
-  if (widgetId == 0) return false;
-  if (header.code == NM_CUSTOMDRAW) {
-    result = CustomDraw(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
-    return true;
+bool HandleListNotification(NMHDR& header, LRESULT& result) {
+  ListViewParts* parts = PartsOf(header.hwndFrom);
+  if (parts == nullptr) return false;
+  result = 0;
+  switch (header.code) {
+    case NM_CUSTOMDRAW: result = CustomDraw(reinterpret_cast<const NMLVCUSTOMDRAW&>(header)); return true;
+    case LVN_GETDISPINFOW: GiveRowText(*parts, reinterpret_cast<NMLVDISPINFOW&>(header).item); return true;
+    default: break;
   }
   int type = EventType(header);
+  int widgetId = parts == &TheWindow().genreList ? GenreListView : StationListView;
   if (type != 0) QueueWidgetEvent(widgetId, type);
-  result = 0;
   return type != 0;
 }

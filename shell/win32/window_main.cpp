@@ -1,31 +1,63 @@
-// The top-level window: its class and style, its placement, its size bounds, its close box,
-// and the messages its widgets send it.
+// The top-level window: its class and style, its placement and size bounds at the display's
+// scale, its close box, and the messages its widgets send it.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "shell/cp1251.h"
+#include "shell/win32/window_close_request.h"
+#include "shell/win32/window_dpi.h"
+#include "shell/win32/window_layout.h"
 #include "shell/win32/window_list_views.h"
+#include "shell/win32/window_slider.h"
 #include "shell/win32/window_state.h"
+#include "shell/win32/window_text.h"
+#include "shell/win32/window_widgets.h"
 #include "shell/window.h"
 #include "shell/window_events.h"
 
 namespace {
 
-constexpr int ClientWidth = 400;
-constexpr int ClientHeight = 500;
-constexpr int MinimumClientHeight = 235;
-constexpr int MaximumClientHeight = 730;
 constexpr DWORD MainWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 // The widgets take part in the dialog manager's Tab order.
 constexpr DWORD MainWindowExStyle = WS_EX_CONTROLPARENT;
-constexpr char MainWindowClass[] = "EfiratorMainWindow";
+constexpr wchar_t MainWindowClass[] = L"EfiratorMainWindow";
 constexpr int WindowIconResource = 1;
 
-SIZE OuterSize(HWND window, int clientWidth, int clientHeight) {
-  RECT frame{0, 0, clientWidth, clientHeight};
-  DWORD style = window != nullptr ? static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) : MainWindowStyle;
-  DWORD exStyle = window != nullptr ? static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)) : MainWindowExStyle;
-  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+// The outer size for a client size at 100 %, at the scale given, with the frame that the
+// window's style has now.
+SIZE OuterSize(HWND window, int clientWidth, int clientHeight, UINT dpi) {
+  auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+  auto exStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+  return OuterSizeForDpi(SIZE{Scaled(clientWidth, dpi), Scaled(clientHeight, dpi)}, style, exStyle, dpi);
+}
+
+// The outer size at the new scale: the width as laid out, the height as the user left it,
+// scaled and kept within the bounds.
+SIZE OuterSizeAtNewScale(HWND window, UINT newDpi) {
+  WindowState& state = TheWindow();
+  RECT client;
+  GetClientRect(window, &client);
+  int height = MulDiv(client.bottom, DefaultDpi, static_cast<int>(state.dpi));
+  height = std::clamp(height, MinimumClientHeight, MaximumClientHeight);
+  return OuterSize(window, ClientWidth, height, newDpi);
+}
+
+void SetTrackSizes(HWND window) {
+  WindowState& state = TheWindow();
+  state.minimumTrackSize = OuterSize(window, ClientWidth, MinimumClientHeight, state.dpi);
+  state.maximumTrackSize = OuterSize(window, ClientWidth, MaximumClientHeight, state.dpi);
+}
+
+// Moved onto a display of another scale: everything is laid out again for it, at the place the
+// system suggests.
+void FollowNewScale(HWND window, UINT dpi, const RECT& suggested) {
+  WindowState& state = TheWindow();
+  SIZE outer = OuterSizeAtNewScale(window, dpi);
+  state.dpi = dpi;
+  if (state.boundsSet) SetTrackSizes(window);
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutWidgets();
 }
 
 LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -39,12 +71,16 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
         return 0;
       }
       break;
+    case WM_GETDPISCALEDSIZE:
+      *reinterpret_cast<SIZE*>(lParam) = OuterSizeAtNewScale(window, LOWORD(wParam));
+      return TRUE;
+    case WM_DPICHANGED: FollowNewScale(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     // The close box, Alt+F4 and the system menu only ask; the window stays until the program
     // releases it at shutdown.
-    case WM_CLOSE: QueueEvent(Event{CloseRequest, 0, 0}); return 0;
+    case WM_CLOSE: RequestClose(); return 0;
     case WM_NOTIFY: {
       LRESULT result = 0;
-      if (HandleListNotification(*reinterpret_cast<const NMHDR*>(lParam), result)) return result;
+      if (HandleListNotification(*reinterpret_cast<NMHDR*>(lParam), result)) return result;
       break;
     }
     case WM_COMMAND:
@@ -55,48 +91,53 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
       break;
     case WM_HSCROLL:
       if (lParam != 0 && reinterpret_cast<HWND>(lParam) == state.volumeSlider) {
+        NoteSliderScroll();
         QueueWidgetEvent(VolumeSlider, LOWORD(wParam) == TB_ENDTRACK ? SliderRelease : SliderStep);
         return 0;
       }
       break;
     default: break;
   }
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void RegisterMainWindowClass(HINSTANCE instance) {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  WNDCLASSEXA windowClass{};
+  WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = MainWindowProcedure;
   windowClass.hInstance = instance;
-  windowClass.hIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(WindowIconResource), IMAGE_ICON,
+  windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(WindowIconResource), IMAGE_ICON,
                                                     GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
-  windowClass.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(WindowIconResource), IMAGE_ICON,
+  windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(WindowIconResource), IMAGE_ICON,
                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  windowClass.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW, as the "A" name
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = MainWindowClass;
-  RegisterClassExA(&windowClass);
+  RegisterClassExW(&windowClass);
 }
 
 }  // namespace
 
 void OpenMainWindow() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
+  HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterMainWindowClass(instance);
-  // The outer size (client and frame) is cut to the screen if it is larger, then centred on it.
-  SIZE outer = OuterSize(nullptr, ClientWidth, ClientHeight);
+  // Made first, so that it is on a display whose scale it can tell, then sized at that scale:
+  // the outer size (client and frame) is cut to the screen if it is larger, then centred on it.
+  HWND window = CreateWindowExW(MainWindowExStyle, MainWindowClass, ShownText(Cp1251(MainWindowTitle)).c_str(),
+                                MainWindowStyle, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+  WindowState& state = TheWindow();
+  state.mainWindow = window;
+  state.dpi = WindowDpi(window);
+  SIZE outer = OuterSize(window, ClientWidth, ClientHeight, state.dpi);
   int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (outer.cx > screenWidth) outer.cx = screenWidth;
-  if (outer.cy > screenHeight) outer.cy = screenHeight;
-  HWND window = CreateWindowExA(MainWindowExStyle, MainWindowClass, Cp1251("Эфиратор").c_str(), MainWindowStyle,
-                                (screenWidth - outer.cx) / 2, (screenHeight - outer.cy) / 2, outer.cx, outer.cy,
-                                nullptr, nullptr, instance, nullptr);
-  TheWindow().mainWindow = window;
+  outer.cx = std::min<LONG>(outer.cx, screenWidth);
+  outer.cy = std::min<LONG>(outer.cy, screenHeight);
+  SetWindowPos(window, nullptr, (screenWidth - outer.cx) / 2, (screenHeight - outer.cy) / 2, outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
 }
@@ -105,14 +146,13 @@ void SetWindowSizeBounds() {
   WindowState& state = TheWindow();
   if (state.mainWindow == nullptr) return;
   // The frame is the one the window's style has now.
-  state.minimumTrackSize = OuterSize(state.mainWindow, ClientWidth, MinimumClientHeight);
-  state.maximumTrackSize = OuterSize(state.mainWindow, ClientWidth, MaximumClientHeight);
+  SetTrackSizes(state.mainWindow);
   state.boundsSet = true;
 }
 
 void SetTitle(const std::string& text) {
   HWND window = TheWindow().mainWindow;
-  if (window != nullptr) SetWindowTextA(window, text.c_str());
+  if (window != nullptr) SetWindowTextW(window, ShownText(text).c_str());
 }
 
 uintptr_t MainWindowSystemHandle() { return reinterpret_cast<uintptr_t>(TheWindow().mainWindow); }

@@ -1,32 +1,54 @@
 // The four widgets of the window, created in the order of their ids, which is also the order
-// in which Tab moves the focus through them; the slider's and the button's own operations.
+// in which Tab moves the focus through them, and laid out at the window's scale.
+#include "shell/win32/window_widgets.h"
+
 #include <windows.h>
 #include <commctrl.h>
 
 #include "shell/cp1251.h"
 #include "shell/win32/window_access.h"
+#include "shell/win32/window_dpi.h"
+#include "shell/win32/window_layout.h"
 #include "shell/win32/window_list_views.h"
+#include "shell/win32/window_row_icons.h"
+#include "shell/win32/window_slider.h"
 #include "shell/win32/window_state.h"
+#include "shell/win32/window_text.h"
 #include "shell/window.h"
 
 namespace {
 
-HWND CreateChild(HWND parent, int widgetId, const char* windowClass, const char* text, DWORD style, int x, int y,
-                 int width, int height) {
-  HWND child =
-      CreateWindowExA(0, windowClass, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, width, height, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)), GetModuleHandleA(nullptr), nullptr);
-  SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  return child;
+HWND CreateButton(HWND parent) {
+  return CreateWindowExW(0, WC_BUTTONW, ShownText(Cp1251(ButtonCaption)).c_str(),
+                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(ViewToggleButton)), GetModuleHandleW(nullptr),
+                         nullptr);
 }
 
-HWND CreateVolumeSlider(HWND parent) {
-  HWND slider =
-      CreateChild(parent, VolumeSlider, TRACKBAR_CLASSA, "", TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM, 170, 5, 220, 20);
-  SendMessageA(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
-  SendMessageA(slider, TBM_SETTICFREQ, 1, 0);
-  SendMessageA(slider, TBM_SETPOS, TRUE, 0);
-  return slider;
+void Place(HWND widget, WidgetPlace place, UINT dpi) {
+  MoveWindow(widget, Scaled(place.x, dpi), Scaled(place.y, dpi), Scaled(place.width, dpi), Scaled(place.height, dpi),
+             TRUE);
+}
+
+// The system's default GUI font is made for the system's scale; at another one the widgets get
+// the same font at that scale's height.
+HFONT FontForScale(UINT dpi) {
+  auto* stock = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  UINT systemDpi = SystemDpi();
+  if (dpi == systemDpi) return stock;
+  LOGFONTW font{};
+  GetObjectW(stock, sizeof font, &font);
+  font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
+  return CreateFontIndirectW(&font);
+}
+
+void UseFontForScale(WindowState& window) {
+  HFONT font = FontForScale(window.dpi);
+  for (HWND widget : {window.genreList.view, window.stationList.view, window.toggleButton, window.volumeSlider}) {
+    SendMessageW(widget, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (window.scaledFont != nullptr) DeleteObject(window.scaledFont);
+  window.scaledFont = font != GetStockObject(DEFAULT_GUI_FONT) ? font : nullptr;
 }
 
 }  // namespace
@@ -34,29 +56,30 @@ HWND CreateVolumeSlider(HWND parent) {
 void CreateWidgets() {
   WindowState& window = TheWindow();
   if (window.mainWindow == nullptr) return;
-  std::string genreTitle = Cp1251("Список стилей станций");
-  window.genreList.columnTitle = genreTitle;
-  window.genreList.view = CreateGenreListView(window.mainWindow, genreTitle);
-  std::string stationTitle = Cp1251("Список станций...");
-  window.stationList.columnTitle = stationTitle;
-  window.stationList.view = CreateStationListView(window.mainWindow, stationTitle);
-  window.toggleButton =
-      CreateChild(window.mainWindow, ViewToggleButton, "BUTTON", Cp1251("Стили").c_str(), BS_PUSHBUTTON, 10, 5, 70, 20);
+  window.genreList.columnTitle = Cp1251(GenreListTitle);
+  window.genreList.view = CreateGenreListView(window.mainWindow, window.genreList.columnTitle);
+  window.stationList.columnTitle = Cp1251(StationListTitle);
+  window.stationList.view = CreateStationListView(window.mainWindow, window.stationList.columnTitle);
+  window.toggleButton = CreateButton(window.mainWindow);
   window.volumeSlider = CreateVolumeSlider(window.mainWindow);
+  LayOutWidgets();
+}
+
+void LayOutWidgets() {
+  WindowState& window = TheWindow();
+  if (window.volumeSlider == nullptr) return;
+  UseFontForScale(window);
+  Place(window.genreList.view, ListPlace, window.dpi);
+  Place(window.stationList.view, ListPlace, window.dpi);
+  Place(window.toggleButton, ButtonPlace, window.dpi);
+  Place(window.volumeSlider, SliderPlace, window.dpi);
+  for (ListViewParts* list : {&window.genreList, &window.stationList}) {
+    FitRowImagesToScale(*list);
+    KeepColumnWidth(list->view);
+  }
 }
 
 void SetWidgetHidden(int widgetId, int hidden) {
   HWND widget = WidgetHandle(widgetId);
   if (widget != nullptr) ShowWindow(widget, hidden != 0 ? SW_HIDE : SW_SHOW);
-}
-
-int SliderPosition() {
-  HWND slider = TheWindow().volumeSlider;
-  return slider != nullptr ? static_cast<int>(SendMessageA(slider, TBM_GETPOS, 0, 0)) : 0;
-}
-
-// A position set by the program sends no scroll notification, so it raises no event.
-void SetSliderPosition(int position) {
-  HWND slider = TheWindow().volumeSlider;
-  if (slider != nullptr) SendMessageA(slider, TBM_SETPOS, TRUE, position);
 }

@@ -38,7 +38,8 @@ class ReaderTest : public ::testing::Test {
     return path;
   }
 
-  // The lines of the callers' loop: ReadLine while not AtEndOfFile.
+  // The lines of the callers' loop: ReadLine while not AtEndOfFile (the table of line ends is
+  // in text_file_reader_lines_test.cpp, for every platform).
   static Lines ReadAll(const std::string& path) {
     TextFileReader reader;
     Lines lines;
@@ -50,48 +51,6 @@ class ReaderTest : public ::testing::Test {
 
   std::string dir_;
 };
-
-struct Case {
-  const char* name;
-  std::string content;
-  Lines lines;
-};
-
-TEST_F(ReaderTest, SplitsLinesAtEveryTerminator) {
-  const std::string longLine(5000, 'x');
-  const std::string nul(1, '\0');
-  const std::vector<Case> cases = {
-      {"empty file", "", {}},
-      {"no terminator", "x", {"x"}},
-      {"crlf at end", "x\r\n", {"x"}},
-      {"lf", "x\ny", {"x", "y"}},
-      {"cr", "x\ry", {"x", "y"}},
-      {"two crlf", "x\r\n\r\ny", {"x", "", "y"}},
-      {"lf cr is two ends", "x\n\ry", {"x", "", "y"}},
-      {"cr crlf", "x\r\r\ny", {"x", "", "y"}},
-      {"lf crlf", "x\n\r\ny", {"x", "", "y"}},
-      {"only crlf", "\r\n", {""}},
-      {"cr as last byte", "x\r", {"x"}},
-      {"nul ends a line", "x" + nul + "y", {"x", "y"}},
-      {"two crlf at end", "x\r\n\r\n", {"x", ""}},
-      {"mixed ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-      {"blanks kept", "  Jazz \t\n", {"  Jazz \t"}},
-      {"utf-8 byte-order mark kept", "\xEF\xBB\xBFRock\n", {"\xEF\xBB\xBFRock"}},
-      {"line longer than a block", longLine + "\r\nnext", {longLine, "next"}},
-      {"crlf split across blocks", std::string(4095, 'a') + "\r\nb", {std::string(4095, 'a'), "b"}},
-      {"cp1251 bytes", "\xD0\xEE\xEA\x98\n", {"\xD0\xEE\xEA\x98"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ReadAll(Write("f.txt", c.content)), c.lines) << c.name;
-}
-
-TEST_F(ReaderTest, ReadLineAtEndGivesEmptyText) {
-  TextFileReader reader;
-  ASSERT_TRUE(OpenTextFile(reader, Write("f.txt", "x")));
-  EXPECT_EQ(ReadLine(reader), "x");
-  EXPECT_TRUE(AtEndOfFile(reader));
-  EXPECT_EQ(ReadLine(reader), "");
-  CloseTextFile(reader);
-}
 
 TEST_F(ReaderTest, OpenFailsWithoutCreating) {
   TextFileReader reader;

@@ -3,11 +3,13 @@
 #include <QBuffer>
 #include <QIcon>
 #include <QImage>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "shell/qt/window_access.h"
+#include "tests/shell/icon_file_bytes.h"
 #include "tests/shell/qt/window_test_support.h"
 
 namespace {
@@ -118,6 +120,18 @@ TEST_F(RowIconsTest, TheShippedStarsLoad) {
   EXPECT_EQ(plain->alpha(), 255);
   EXPECT_EQ(loud->alpha(), 255);
   EXPECT_NE(*plain, *loud);
+}
+
+// The directory decides which image is decoded: one that names a single 256 x 256 image 65535
+// times costs one decode, where decoding each entry held the window back for seconds.
+TEST_F(RowIconsTest, AnImageNamedByEveryEntryIsDecodedOnce) {
+  const std::string bytes = IconFileBytes({{256, 0xFF0000}}, 65535);
+  auto start = std::chrono::steady_clock::now();
+  LoadIcons(bytes, bytes);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 3.0) << "the icons held the window back";
+  InsertRow(GenreListView, -1, "plain", PlainStarIcon);
+  EXPECT_EQ(IconColour(GenreListView, 0), QColor(Qt::red));
 }
 
 // A file above 64 MiB is not read at all, whatever it starts with; up to that it is. The files

@@ -4,6 +4,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <string>
+#include <vector>
 
 #include "shell/win32/window_access.h"
 #include "tests/shell/win32/window_test_support.h"
@@ -97,6 +100,39 @@ TEST_F(ListInputTest, ArrowKeysMoveTheSelection) {
   }
 }
 
+RECT RowBounds(int list, int row) {
+  RECT bounds{};
+  bounds.left = LVIR_BOUNDS;
+  SendMessageW(WidgetHandle(list), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+  return bounds;
+}
+
+// More genres than one column of rows holds continue in further columns to the right, which a
+// horizontal scroll bar reaches, and the keyboard brings a row it selects there into sight.
+TEST_F(WindowTest, TheGenreListScrollsToTheColumnsPastItsRightEdge) {
+  ShowList(GenreListView);
+  for (int row = 0; row < 40; ++row) InsertRow(GenreListView, -1, "Genre " + std::to_string(row), PlainStarIcon);
+  ProcessInput();
+  HWND view = WidgetHandle(GenreListView);
+  RECT client;
+  GetClientRect(view, &client);
+  ASSERT_GT(RowBounds(GenreListView, 39).right, client.right) << "40 rows fit in sight; the case needs more";
+  EXPECT_NE(GetWindowLongW(view, GWL_STYLE) & WS_HSCROLL, 0) << "no horizontal scroll bar";
+  SCROLLINFO range{sizeof range, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+  GetScrollInfo(view, SB_HORZ, &range);
+  EXPECT_GT(range.nMax - range.nMin + 1, static_cast<int>(range.nPage)) << "the scroll range ends in sight";
+  ClickRow(GenreListView, 0);
+  ProcessInput();
+  FocusWidget(GenreListView);
+  SendKey(VK_END);
+  ProcessInput();
+  ASSERT_EQ(SelectedRow(GenreListView), 39);
+  RECT last = RowBounds(GenreListView, 39);
+  GetClientRect(view, &client);
+  EXPECT_GE(last.left, client.left);
+  EXPECT_LE(last.right, client.right) << "the selected row is cut off at the right edge";
+}
+
 // Each key is one scroll notification, and its release the one that ends it.
 TEST_F(WindowTest, EachKeyOnTheSliderRaisesItsStepAndItsEnd) {
   struct Case {
@@ -117,6 +153,36 @@ TEST_F(WindowTest, EachKeyOnTheSliderRaisesItsStepAndItsEnd) {
   }
 }
 
+// Each notch of the wheel over the slider moves it a line as the arrow keys do (forward as Up,
+// back as Down) and raises its step and its end; so does a notch at an end of the range, and two
+// half notches make one.
+TEST_F(WindowTest, EachWheelNotchOverTheSliderRaisesItsStepAndItsEnd) {
+  struct Case {
+    int start;
+    std::vector<int> deltas;
+    int positionAfter;
+    int notches;
+  };
+  const Case cases[] = {{50, {WHEEL_DELTA}, 49, 1},      {50, {-WHEEL_DELTA}, 51, 1}, {50, {2 * WHEEL_DELTA}, 48, 2},
+                        {50, {60, 60}, 49, 1},            {0, {WHEEL_DELTA}, 0, 1},    {100, {-WHEEL_DELTA}, 100, 1}};
+  HWND slider = WidgetHandle(VolumeSlider);
+  RECT area;
+  GetClientRect(slider, &area);
+  POINT over = OnScreen(slider, POINT{area.right / 2, area.bottom / 2});
+  FocusWidget(VolumeSlider);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.start << ", " << c.deltas.size() << " turns of " << c.deltas[0]);
+    SetSliderPosition(c.start);
+    TakeEvents();
+    for (int delta : c.deltas) SendWheel(over, delta);
+    ProcessInput();
+    EXPECT_EQ(SliderPosition(), c.positionAfter);
+    Types expected;
+    for (int notch = 0; notch < c.notches; ++notch) expected.insert(expected.end(), {SliderStep, SliderRelease});
+    EXPECT_EQ(TypesFrom(TakeEvents(), VolumeSlider), expected);
+  }
+}
+
 TEST_F(WindowTest, SetSliderPositionMovesTheThumbWithoutAnEvent) {
   EXPECT_EQ(SliderPosition(), 50);
   for (int position : {0, 100, 37}) {
@@ -130,8 +196,8 @@ TEST_F(WindowTest, SetSliderPositionMovesTheThumbWithoutAnEvent) {
 TEST_F(WindowTest, AClickOnTheChannelRaisesAStepAndItsEnd) {
   HWND slider = WidgetHandle(VolumeSlider);
   RECT channel{}, thumb{};
-  SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
-  SendMessageA(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  SendMessageW(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
   POINT spot{channel.right - 3, (thumb.top + thumb.bottom) / 2};
   ASSERT_GT(spot.x, thumb.right);
   SendClick(OnScreen(slider, spot));
@@ -167,7 +233,7 @@ POINT CloseBox() {
   ClientToScreen(window, &clientTop);
   int captionMiddle = (outer.top + clientTop.y) / 2;
   for (int x = outer.right - 1; x > outer.left; --x) {
-    LRESULT hit = SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle));
+    LRESULT hit = SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, captionMiddle));
     if (hit == HTCLOSE) return POINT{x - GetSystemMetrics(SM_CXSIZE) / 4, captionMiddle};
   }
   return POINT{-1, -1};
@@ -183,15 +249,37 @@ TEST_F(WindowTest, TheCloseBoxAndAltF4RaiseCloseRequestOnly) {
   EXPECT_TRUE(IsWindow(MainWindowHandle()));
   FocusWidget(GenreListView);
   TakeEvents();
-  SendKey(VK_F4, true);
+  SendKey(VK_F4, VK_MENU);
   ProcessInput();
   EXPECT_EQ(TakeEvents(), (Events{{CloseRequest, 0, 0}}));
   EXPECT_TRUE(IsWindowVisible(MainWindowHandle()));
 }
 
-// Tab moves through the four widgets in id order and wraps. The station
-// list is hidden, so the visible ones are the genre list, the button and the slider.
-TEST_F(WindowTest, TabMovesTheFocusInCreationOrder) {
+// The key of Close in the system menu, as the menu names it in the system's language ("&Close").
+wchar_t CloseMenuKey() {
+  wchar_t text[128] = {};
+  GetMenuStringW(GetSystemMenu(MainWindowHandle(), FALSE), SC_CLOSE, text, 128, MF_BYCOMMAND);
+  const wchar_t* marked = std::wcschr(text, L'&');
+  return marked != nullptr ? marked[1] : L'\0';
+}
+
+// Close in the system menu (opened with Alt+Space, chosen by its key) asks as well, and only
+// asks.
+TEST_F(WindowTest, CloseInTheSystemMenuRaisesCloseRequestOnly) {
+  wchar_t closeKey = CloseMenuKey();
+  ASSERT_NE(closeKey, L'\0') << "no key marked in the system menu's Close";
+  FocusWidget(GenreListView);
+  TakeEvents();
+  SendKey(VK_SPACE, VK_MENU);
+  SendCharacter(closeKey);
+  ProcessInput();
+  EXPECT_EQ(TakeEvents(), (Events{{CloseRequest, 0, 0}}));
+  EXPECT_TRUE(IsWindowVisible(MainWindowHandle()));
+}
+
+// Tab moves through the four widgets in id order and Shift+Tab back, both wrapping round. The
+// station list is hidden, so the visible ones are the genre list, the button and the slider.
+TEST_F(WindowTest, TabAndShiftTabMoveTheFocusInCreationOrder) {
   FocusWidget(GenreListView);
   const int forward[] = {ViewToggleButton, VolumeSlider, GenreListView};
   for (int expected : forward) {
@@ -199,10 +287,18 @@ TEST_F(WindowTest, TabMovesTheFocusInCreationOrder) {
     ProcessInput();
     EXPECT_EQ(GetFocus(), WidgetHandle(expected)) << "after Tab, expected " << expected;
   }
+  const int backward[] = {VolumeSlider, ViewToggleButton, GenreListView};
+  for (int expected : backward) {
+    SendKey(VK_TAB, VK_SHIFT);
+    ProcessInput();
+    EXPECT_EQ(GetFocus(), WidgetHandle(expected)) << "after Shift+Tab, expected " << expected;
+  }
 }
 
 // Input made while the program does not take messages (as during a download in a handler)
-// waits in the thread's queue and comes out of NextEvent in the order it was made.
+// waits in the thread's queue and comes out of NextEvent in the order it was made, one input at a
+// time: while the program handles the first input's event, the later input has not reached its
+// widgets yet.
 TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   AppendRows(GenreListView, {"a", "b", "c"});
   ProcessInput();
@@ -212,7 +308,7 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   GetClientRect(button, &area);
   HWND slider = WidgetHandle(VolumeSlider);
   RECT channel{};
-  SendMessageA(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+  SendMessageW(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
   POINT closeBox = CloseBox();
   ASSERT_GE(closeBox.x, 0);
 
@@ -220,13 +316,16 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   SendClick(OnScreen(button, POINT{area.right / 2, area.bottom / 2}));
   SendClick(OnScreen(slider, POINT{channel.right - 3, (channel.top + channel.bottom) / 2}));
   SendClick(closeBox);
-  Event early;
-  ASSERT_FALSE(TakePendingEvent(early)) << "input was handled before the program asked for it";
 
   // The widgets in the order their first event came; a widget's further events (the click
   // before the double-click, the slider's end) are not looked at here.
   std::vector<int> order;
+  bool first = true;
   for (Event event = NextEvent(); event.code != CloseRequest; event = NextEvent()) {
+    if (first) {
+      EXPECT_EQ(SliderPosition(), 50) << "the click on the channel was taken before the first event was";
+    }
+    first = false;
     int widget = event.widgetId;
     bool acted =
         (widget == GenreListView && event.type == DoubleClick) || widget == ViewToggleButton || widget == VolumeSlider;
@@ -235,6 +334,48 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   EXPECT_EQ(order, (std::vector<int>{GenreListView, ViewToggleButton, VolumeSlider}));
   EXPECT_EQ(SelectedRow(GenreListView), 2);
   EXPECT_GT(SliderPosition(), 50);
+}
+
+// The double-clicks on the station list's rows that NextEvent gives before CloseRequest.
+int DoubleClicksBeforeTheClose() {
+  int doubleClicks = 0;
+  for (Event event = NextEvent(); event.code != CloseRequest; event = NextEvent()) {
+    if (event.widgetId == StationListView && event.type == DoubleClick) ++doubleClicks;
+  }
+  return doubleClicks;
+}
+
+class CloseOrderTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ShowList(StationListView);
+    AppendRows(StationListView, {"a", "b", "c"});
+    FocusWidget(StationListView);
+    TakeEvents();
+  }
+};
+
+// The window manager's close (Wine makes its WM_DELETE_WINDOW a posted SC_CLOSE, as the taskbar
+// posts one on Windows) comes after the double-clicks made before it while the program was busy,
+// though posted messages are taken before the input waiting in the queue.
+TEST_F(CloseOrderTest, AWindowManagersCloseComesAfterTheInputMadeBeforeIt) {
+  const int doubleClicks = 30;
+  for (int n = 0; n < doubleClicks; ++n) SendDoubleClick(RowCentre(StationListView, n % 3));
+  Sleep(200);  // the clicks are stamped up to a few milliseconds ahead
+  PostMessageW(MainWindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(DoubleClicksBeforeTheClose(), doubleClicks);
+  EXPECT_TRUE(IsWindowVisible(MainWindowHandle()));
+}
+
+// Alt+F4 posts its close as well, but as of the key: input made after it comes after the close.
+TEST_F(CloseOrderTest, AltF4ComesBeforeTheInputMadeAfterIt) {
+  SendKey(VK_F4, VK_MENU);
+  Sleep(20);
+  SendDoubleClick(RowCentre(StationListView, 1));
+  EXPECT_EQ(DoubleClicksBeforeTheClose(), 0);
+  ProcessInput();
+  TakeEvents();
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
-// The window and its widgets as start-up builds them: classes, styles, places, fonts, and the
-// size bounds under a real drag of the frame.
+// The window and its widgets as start-up builds them: classes, styles, places and fonts at the
+// display's scale, and the size bounds under a real drag of the frame.
 #include <windows.h>
 #include <commctrl.h>
-#include <cctype>
+#include <cwctype>
 #include <string>
 #include <thread>
 
-#include "shell/cp1251.h"
 #include "shell/win32/window_access.h"
 #include "tests/shell/win32/window_test_support.h"
 
@@ -26,126 +25,131 @@ RECT PlaceInWindow(HWND widget) {
   return place;
 }
 
+// A window of the "W" calls: its messages carry UTF-16, never the system code page's bytes.
 TEST_F(WindowTest, TheWindowHasItsStyleSizeTitleAndPlace) {
   HWND window = MainWindowHandle();
-  auto style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+  EXPECT_TRUE(IsWindowUnicode(window));
+  auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   const DWORD wanted = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
   EXPECT_EQ(style & wanted, wanted);
   EXPECT_EQ(style & WS_MAXIMIZEBOX, 0u);
   EXPECT_TRUE(IsWindowVisible(window));
   EXPECT_FALSE(IsIconic(window) || IsZoomed(window));
   RECT client = ClientRectangle(window);
-  EXPECT_EQ(client.right, 400);
-  EXPECT_EQ(client.bottom, 500);
-  char title[64] = {};
-  GetWindowTextA(window, title, sizeof title);
-  EXPECT_EQ(std::string(title), Cp1251("Эфиратор"));
+  EXPECT_EQ(client.right, AtScale(400));
+  EXPECT_EQ(client.bottom, AtScale(500));
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  EXPECT_EQ(std::wstring(title), L"Эфиратор");
   RECT outer;
   GetWindowRect(window, &outer);
   EXPECT_NEAR(outer.left, GetSystemMetrics(SM_CXSCREEN) - outer.right, 1);
   EXPECT_NEAR(outer.top, GetSystemMetrics(SM_CYSCREEN) - outer.bottom, 1);
-  char className[64] = {};
-  GetClassNameA(window, className, sizeof className);
-  WNDCLASSEXA windowClass{};
+  wchar_t className[64] = {};
+  GetClassNameW(window, className, 64);
+  WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), className, &windowClass));
+  ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), className, &windowClass));
   EXPECT_EQ(windowClass.hbrBackground, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
-  EXPECT_EQ(windowClass.hCursor, LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
+  EXPECT_EQ(windowClass.hCursor, LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
   EXPECT_NE(windowClass.hIconSm, nullptr) << "the window icon resource did not load";
 }
 
 struct WidgetCase {
   int id;
-  const char* className;
-  RECT place;
+  const wchar_t* className;
+  RECT place;  // at 100 %
   bool visible;
   bool showsText;  // the trackbar draws no text and keeps no font
 };
 
+// Each place is its size at 100 % times the display's scale. At the system's own scale the font
+// is the system's default GUI font itself.
 TEST_F(WindowTest, TheFourWidgetsHaveTheirClassPlaceFontAndVisibility) {
   const WidgetCase cases[] = {
-      {GenreListView, "SysListView32", {5, 30, 395, 495}, true, true},
-      {StationListView, "SysListView32", {5, 30, 395, 495}, false, true},
-      {ViewToggleButton, "Button", {10, 5, 80, 25}, true, true},
-      {VolumeSlider, "msctls_trackbar32", {170, 5, 390, 25}, true, false},
+      {GenreListView, L"SysListView32", {5, 30, 395, 495}, true, true},
+      {StationListView, L"SysListView32", {5, 30, 395, 495}, false, true},
+      {ViewToggleButton, L"Button", {10, 5, 80, 25}, true, true},
+      {VolumeSlider, L"msctls_trackbar32", {170, 5, 390, 25}, true, false},
   };
   auto font = reinterpret_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   for (const WidgetCase& c : cases) {
-    SCOPED_TRACE(c.className);
+    SCOPED_TRACE(c.id);
     HWND widget = WidgetHandle(c.id);
     ASSERT_NE(widget, nullptr);
-    char className[64] = {};
-    GetClassNameA(widget, className, sizeof className);
+    wchar_t className[64] = {};
+    GetClassNameW(widget, className, 64);
     EXPECT_STREQ(className, c.className);
+    EXPECT_TRUE(IsWindowUnicode(widget));
     RECT place = PlaceInWindow(widget);
-    EXPECT_EQ(place.left, c.place.left);
-    EXPECT_EQ(place.top, c.place.top);
-    EXPECT_EQ(place.right, c.place.right);
-    EXPECT_EQ(place.bottom, c.place.bottom);
+    EXPECT_NEAR(place.left, AtScale(c.place.left), 1);
+    EXPECT_NEAR(place.top, AtScale(c.place.top), 1);
+    EXPECT_NEAR(place.right, AtScale(c.place.right), 1);
+    EXPECT_NEAR(place.bottom, AtScale(c.place.bottom), 1);
     EXPECT_EQ(IsWindowVisible(widget) != FALSE, c.visible);
     if (c.showsText) {
-      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(widget, WM_GETFONT, 0, 0)), font);
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(widget, WM_GETFONT, 0, 0)), font);
     }
-    EXPECT_NE(GetWindowLongA(widget, GWL_STYLE) & WS_TABSTOP, 0);
+    EXPECT_NE(GetWindowLongW(widget, GWL_STYLE) & WS_TABSTOP, 0);
   }
-  char text[32] = {};
-  GetWindowTextA(WidgetHandle(ViewToggleButton), text, sizeof text);
-  EXPECT_EQ(std::string(text), Cp1251("Стили"));
+  wchar_t text[32] = {};
+  GetWindowTextW(WidgetHandle(ViewToggleButton), text, 32);
+  EXPECT_EQ(std::wstring(text), L"Стили");
 }
 
 struct ListCase {
   int id;
   DWORD mode;
-  const char* title;
+  const wchar_t* title;
 };
 
 TEST_F(WindowTest, BothListsAreBuiltAlikeButForModeAndTitle) {
-  const ListCase cases[] = {{GenreListView, LVS_LIST, "Список стилей станций"},
-                            {StationListView, LVS_REPORT, "Список станций..."}};
+  const ListCase cases[] = {{GenreListView, LVS_LIST, L"Список стилей станций"},
+                            {StationListView, LVS_REPORT, L"Список станций..."}};
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.id);
     HWND view = WidgetHandle(c.id);
-    auto style = static_cast<DWORD>(GetWindowLongA(view, GWL_STYLE));
+    auto style = static_cast<DWORD>(GetWindowLongW(view, GWL_STYLE));
     EXPECT_EQ(style & LVS_TYPEMASK, c.mode);
     EXPECT_EQ(style & (LVS_SINGLESEL | LVS_SHAREIMAGELISTS), static_cast<DWORD>(LVS_SINGLESEL | LVS_SHAREIMAGELISTS));
     EXPECT_EQ(style & (LVS_SORTASCENDING | LVS_SORTDESCENDING | LVS_EDITLABELS | LVS_NOCOLUMNHEADER), 0u);
-    EXPECT_NE(GetWindowLongA(view, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
-    auto extended = static_cast<DWORD>(SendMessageA(view, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_NE(GetWindowLongW(view, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    auto extended = static_cast<DWORD>(SendMessageW(view, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
     EXPECT_EQ(extended, static_cast<DWORD>(LVS_EX_DOUBLEBUFFER)) << "no grid lines, full-row selection or check boxes";
-    EXPECT_EQ(SendMessageA(view, LVM_GETCOLUMNWIDTH, 0, 0), 350);
-    char title[64] = {};
-    LVCOLUMNA column{};
+    EXPECT_EQ(SendMessageW(view, LVM_GETCOLUMNWIDTH, 0, 0), AtScale(350));
+    wchar_t title[64] = {};
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_FMT;
     column.pszText = title;
-    column.cchTextMax = sizeof title;
-    ASSERT_TRUE(SendMessageA(view, LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&column)));
-    EXPECT_EQ(std::string(title), Cp1251(c.title));
+    column.cchTextMax = 64;
+    ASSERT_TRUE(SendMessageW(view, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)));
+    EXPECT_EQ(std::wstring(title), c.title);
     EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
   }
 }
 
 TEST_F(WindowTest, TheSliderRunsFrom0To100WithTicksBelowAndStartsAt50) {
   HWND slider = WidgetHandle(VolumeSlider);
-  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMIN, 0, 0), 0);
-  EXPECT_EQ(SendMessageA(slider, TBM_GETRANGEMAX, 0, 0), 100);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 100);
   EXPECT_EQ(SliderPosition(), 50);
-  auto style = static_cast<DWORD>(GetWindowLongA(slider, GWL_STYLE));
+  auto style = static_cast<DWORD>(GetWindowLongW(slider, GWL_STYLE));
   EXPECT_EQ(style & (TBS_AUTOTICKS | TBS_BOTTOM | TBS_VERT | TBS_NOTICKS | TBS_BOTH),
             static_cast<DWORD>(TBS_AUTOTICKS | TBS_BOTTOM));
   // A tick for every value: 99 between the two ends.
-  EXPECT_EQ(SendMessageA(slider, TBM_GETNUMTICS, 0, 0), 101);
+  EXPECT_EQ(SendMessageW(slider, TBM_GETNUMTICS, 0, 0), 101);
 }
 
 // The manifest in the program's resources brings version 6 of the common controls: the
 // side-by-side assembly, not the system folder's version 5.
 TEST_F(WindowTest, TheCommonControlsAreVersion6) {
-  HMODULE controls = GetModuleHandleA("comctl32.dll");
+  HMODULE controls = GetModuleHandleW(L"comctl32.dll");
   ASSERT_NE(controls, nullptr);
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(controls, path, MAX_PATH);
-  std::string lowered(path);
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  EXPECT_NE(lowered.find("microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::string::npos) << path;
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(controls, path, MAX_PATH);
+  std::wstring lowered(path);
+  for (wchar_t& c : lowered) c = static_cast<wchar_t>(std::towlower(c));
+  EXPECT_NE(lowered.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."), std::wstring::npos);
 }
 
 // Drags a frame edge with the mouse from one screen point to another. The window system sizes
@@ -175,34 +179,35 @@ void DragFrame(POINT from, POINT to) {
   ProcessInput();
 }
 
-// The user can change the height within 235..730 but not the width; the widgets stay put.
+// The user can change the height within 235..730 but not the width (at the display's scale);
+// the widgets stay put.
 TEST_F(WindowTest, DraggingTheFrameKeepsTheWidthAndTheHeightWithinItsBounds) {
   HWND window = MainWindowHandle();
   RECT outer;
   GetWindowRect(window, &outer);
   int middleX = (outer.left + outer.right) / 2, middleY = (outer.top + outer.bottom) / 2;
-  ASSERT_EQ(SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(middleX, outer.bottom - 2)), HTBOTTOM);
+  ASSERT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(middleX, outer.bottom - 2)), HTBOTTOM);
   DragFrame(POINT{middleX, outer.bottom - 2}, POINT{middleX, outer.top + 20});
-  EXPECT_EQ(ClientRectangle(window).bottom, 235);
-  EXPECT_EQ(ClientRectangle(window).right, 400);
+  EXPECT_EQ(ClientRectangle(window).bottom, AtScale(235));
+  EXPECT_EQ(ClientRectangle(window).right, AtScale(400));
   GetWindowRect(window, &outer);
   middleY = (outer.top + outer.bottom) / 2;
-  ASSERT_EQ(SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(outer.right - 2, middleY)), HTRIGHT);
+  ASSERT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(outer.right - 2, middleY)), HTRIGHT);
   DragFrame(POINT{outer.right - 2, middleY}, POINT{outer.right + 150, middleY});
-  EXPECT_EQ(ClientRectangle(window).right, 400);
+  EXPECT_EQ(ClientRectangle(window).right, AtScale(400));
   GetWindowRect(window, &outer);
   // Down to the screen's bottom, then the top edge up to the screen's top: more than the
   // bound allows.
   DragFrame(POINT{middleX, outer.bottom - 2}, POINT{middleX, GetSystemMetrics(SM_CYSCREEN) - 1});
   GetWindowRect(window, &outer);
-  ASSERT_EQ(SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(middleX, outer.top + 1)), HTTOP);
+  ASSERT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(middleX, outer.top + 1)), HTTOP);
   int frameHeight = outer.bottom - outer.top - ClientRectangle(window).bottom;
-  ASSERT_GT(outer.bottom - frameHeight, 730) << "the drag would not pass the bound";
+  ASSERT_GT(outer.bottom - frameHeight, AtScale(730)) << "the drag would not pass the bound";
   DragFrame(POINT{middleX, outer.top + 1}, POINT{middleX, 0});
-  EXPECT_EQ(ClientRectangle(window).bottom, 730);
-  EXPECT_EQ(ClientRectangle(window).right, 400);
+  EXPECT_EQ(ClientRectangle(window).bottom, AtScale(730));
+  EXPECT_EQ(ClientRectangle(window).right, AtScale(400));
   RECT list = PlaceInWindow(WidgetHandle(GenreListView));
-  EXPECT_EQ(list.bottom, 495) << "the lists are not laid out again";
+  EXPECT_NEAR(list.bottom, AtScale(495), 1) << "the lists are not laid out again";
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "shell/win32/window_access.h"
+#include "tests/shell/icon_file_bytes.h"
 #include "tests/shell/win32/window_test_support.h"
 
 namespace {
@@ -225,8 +227,8 @@ bool EntryIsBlank(HIMAGELIST images, int entry) {
   return true;
 }
 
-// What the system's own loader makes of the file at its own size, put into an image list of the
-// small-icon size the way the layer puts its images there.
+// What the system's own loader makes of the file, an icon at the small-icon size and a bitmap at
+// its own, put into an image list of the small-icon size the way the layer puts its images there.
 std::vector<COLORREF> DrawnBySystemLoader(const char* name, bool bitmap) {
   int width = GetSystemMetrics(SM_CXSMICON), height = GetSystemMetrics(SM_CYSMICON);
   HIMAGELIST images = ImageList_Create(width, height, ILC_COLOR32 | ILC_MASK, 1, 1);
@@ -237,7 +239,7 @@ std::vector<COLORREF> DrawnBySystemLoader(const char* name, bool bitmap) {
     DeleteObject(sized);
     DeleteObject(loaded);
   } else {
-    HANDLE loaded = LoadImageA(nullptr, name, IMAGE_ICON, 0, 0, LR_LOADFROMFILE);
+    HANDLE loaded = LoadImageA(nullptr, name, IMAGE_ICON, width, height, LR_LOADFROMFILE);
     ImageList_AddIcon(images, static_cast<HICON>(loaded));
     DestroyIcon(static_cast<HICON>(loaded));
   }
@@ -284,7 +286,7 @@ TEST_F(RowIconsTest, EachListAddsEachLoadedIconOnceBesideItsBlankEntry) {
       RECT bounds{};
       bounds.left = LVIR_BOUNDS;
       SendMessageA(WidgetHandle(list), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&bounds));
-      EXPECT_EQ(bounds.right - bounds.left, 350) << "a row is as wide as the column";
+      EXPECT_EQ(bounds.right - bounds.left, AtScale(350)) << "a row is as wide as the column";
       if (c.plainRowImage > 0) {
         EXPECT_FALSE(EntryIsBlank(images, c.plainRowImage));
       }
@@ -312,7 +314,8 @@ TEST_F(RowIconsTest, WithoutIconFilesNoListGetsAnImageList) {
 }
 
 // Read into memory and built there, an ordinary icon or bitmap comes out exactly as the system's
-// own loader makes it from the file: the same image, the same pick among an icon's sizes. Wine's
+// own loader makes it from the file: the same image, the same pick among an icon's sizes for the
+// small-icon size. Wine's
 // loader draws a top-down bitmap black, so that one is held against the same picture bottom-up.
 TEST_F(RowIconsTest, OrdinaryImagesComeOutAsTheSystemLoaderMakesThem) {
   struct Case {
@@ -405,8 +408,66 @@ TEST_F(RowIconsTest, BrokenOrLyingImageFilesGiveNoImage) {
   }
 }
 
+// The directory decides which image is decoded: one that names a single 256 x 256 image 65535
+// times costs one decode, and the window opens as fast as with any other icon.
+TEST_F(RowIconsTest, AnImageNamedByEveryEntryIsDecodedOnce) {
+  const std::string bytes = IconFileBytes({{256, 0x0000FF}}, 65535);
+  auto start = std::chrono::steady_clock::now();
+  OpenWithPlainStar(bytes);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 3.0) << "the icon held the window back";
+  InsertRow(GenreListView, -1, "plain", PlainStarIcon);
+  ASSERT_EQ(ImageOfRow(GenreListView, 0), 1);
+  std::vector<COLORREF> drawn = DrawnEntry(ImagesOf(GenreListView), 1);
+  EXPECT_EQ(drawn[drawn.size() / 2], RGB(0, 0, 255));
+}
+
+// The colour of an image list's entry in its middle.
+COLORREF MiddleOfEntry(HIMAGELIST images, int entry) {
+  std::vector<COLORREF> drawn = DrawnEntry(images, entry);
+  return drawn[drawn.size() / 2];
+}
+
+// The small-icon size of each scale has its own image in the file; a row shows the one made for
+// the scale of its display, and the one for the new scale once the window moves to another.
+TEST_F(RowIconsTest, EachScaleShowsTheImageMadeForItsSize) {
+  const std::vector<SquareImage> sizes = {{16, 0xFF0000}, {24, 0x00FF00}, {32, 0x0000FF}, {48, 0xFFFF00}};
+  auto colourOfSide = [&sizes](int side) {
+    for (const SquareImage& image : sizes) {
+      if (image.side == side) return RGB(image.rgb >> 16, image.rgb >> 8 & 0xFF, image.rgb & 0xFF);
+    }
+    return COLORREF{CLR_INVALID};
+  };
+  OpenWithPlainStar(IconFileBytes(sizes));
+  UINT dpi = DisplayDpi();
+  for (int list : Lists) InsertRow(list, -1, "plain", PlainStarIcon);
+  for (UINT scale : {dpi, 2 * dpi}) {
+    SCOPED_TRACE(testing::Message() << scale << " dpi");
+    if (scale != dpi) {
+      // What the system sends the window when it is moved onto a display of that scale.
+      RECT outer;
+      GetWindowRect(MainWindowHandle(), &outer);
+      SendMessageW(MainWindowHandle(), WM_DPICHANGED, MAKEWPARAM(scale, scale), reinterpret_cast<LPARAM>(&outer));
+    }
+    int side = MetricAtDpi(SM_CXSMICON, scale);
+    ASSERT_NE(colourOfSide(side), CLR_INVALID) << "no image of " << side << " pixels in the file";
+    for (int list : Lists) {
+      SCOPED_TRACE(list);
+      int width = 0, height = 0;
+      ImageList_GetIconSize(ImagesOf(list), &width, &height);
+      EXPECT_EQ(width, side);
+      EXPECT_EQ(height, side);
+      EXPECT_EQ(ImageList_GetImageCount(ImagesOf(list)), 2);
+      EXPECT_TRUE(EntryIsBlank(ImagesOf(list), 0));
+      EXPECT_EQ(MiddleOfEntry(ImagesOf(list), ImageOfRow(list, 0)), colourOfSide(side));
+    }
+  }
+}
+
 // The grid lines in the button-face colour: at the boundary below each row, on down past the
-// last row at the same pitch, and at the right edge of the column.
+// last row at the same pitch to the list's bottom, and at the right edge of the column all the way
+// down. Every boundary and the lowest pixels are looked at, where a list that draws its rows
+// double-buffered keeps back what is drawn below them.
 TEST_F(RowIconsTest, GridLinesFollowTheRowsDownToTheBottom) {
   OpenWith(IconFile::ShippedIcon, IconFile::ShippedIcon);
   for (int list : Lists) {
@@ -416,19 +477,25 @@ TEST_F(RowIconsTest, GridLinesFollowTheRowsDownToTheBottom) {
     HWND view = WidgetHandle(list);
     RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ProcessInput();
-    RECT row{};
+    RECT row{}, client{};
     row.left = LVIR_BOUNDS;
-    SendMessageA(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    GetClientRect(view, &client);
     int pitch = row.bottom - row.top;
     ASSERT_GT(pitch, 0);
+    ASSERT_GT(client.bottom - row.top, 10 * pitch) << "a list of two rows has room for many";
     HDC dc = GetDC(view);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    const int x = 200;  // inside the column, right of any text
-    for (int boundary = 1; boundary <= 5; ++boundary) {
-      EXPECT_EQ(GetPixel(dc, x, row.top + boundary * pitch - 1), face) << "boundary " << boundary;
+    const int x = row.left + (row.right - row.left) * 4 / 7;  // inside the column, right of any text
+    int boundaries = 0;
+    for (int boundary = row.top + pitch - 1; boundary < client.bottom; boundary += pitch, ++boundaries) {
+      EXPECT_EQ(GetPixel(dc, x, boundary), face) << "the boundary at y " << boundary << " of " << client.bottom;
+      EXPECT_NE(GetPixel(dc, x, boundary - pitch / 2), face) << "a line through the row above y " << boundary;
     }
-    EXPECT_NE(GetPixel(dc, x, row.top + pitch / 2), face) << "no line through a row";
-    EXPECT_EQ(GetPixel(dc, row.right - 1, row.top + 5 * pitch + pitch / 2), face) << "the column's right edge";
+    EXPECT_GT(boundaries, 10);
+    for (int y : {row.top + pitch / 2, (row.top + client.bottom) / 2, client.bottom - 2, client.bottom - 1}) {
+      EXPECT_EQ(GetPixel(dc, row.right - 1, y), face) << "the column's right edge at y " << y;
+    }
     ReleaseDC(view, dc);
   }
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -58,15 +59,19 @@ void MoveMouse(POINT at) {
   SendInput(1, &input, sizeof input);
 }
 
-// The time stamps of the button input. Two clicks in a row at one spot make a double-click
-// only when the test means one: a single click is stamped past the double-click time of the
-// click before it, the second click of a double-click right after the first.
-DWORD NextClickTime(bool pairedWithTheLast) {
+// The time stamps of the button input. Two clicks make a double-click only when the test means
+// one: a single click at the spot of the click before it is stamped past the double-click time
+// of that one, the second click of a double-click right after the first.
+DWORD NextClickTime(POINT at, bool pairedWithTheLast) {
   static DWORD last = 0;
+  static POINT lastSpot{-1000, -1000};
   DWORD now = GetTickCount();
-  DWORD time = pairedWithTheLast ? last + 1 : last + GetDoubleClickTime() + 1;
+  bool sameSpot = std::abs(at.x - lastSpot.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                  std::abs(at.y - lastSpot.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  DWORD time = pairedWithTheLast ? last + 1 : sameSpot ? last + GetDoubleClickTime() + 1 : last + 1;
   if (static_cast<LONG>(now - time) > 0 && !pairedWithTheLast) time = now;
   last = time;
+  lastSpot = at;
   return time;
 }
 
@@ -80,7 +85,7 @@ void SendMouseButton(DWORD flags, DWORD time) {
 
 void SendButtonClick(POINT at, bool right, bool pairedWithTheLast) {
   MoveMouse(at);
-  DWORD time = NextClickTime(pairedWithTheLast);
+  DWORD time = NextClickTime(at, pairedWithTheLast);
   SendMouseButton(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN, time);
   SendMouseButton(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP, time);
 }
@@ -124,7 +129,7 @@ void ProcessInput() {
   for (ULONGLONG quietSince = GetTickCount64();
        GetTickCount64() - quietSince < quietSpell && GetTickCount64() < giveUp;) {
     MSG message;
-    if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       DispatchWindowMessage(message);
       if (message.message != WM_TIMER && message.message != WmSystemTimer) quietSince = GetTickCount64();
     } else {
@@ -141,7 +146,7 @@ POINT OnScreen(HWND widget, POINT client) {
 POINT RowCentre(int list, int row) {
   RECT label{};
   label.left = LVIR_LABEL;
-  SendMessageA(WidgetHandle(list), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+  SendMessageW(WidgetHandle(list), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
   return OnScreen(WidgetHandle(list), POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2});
 }
 
@@ -162,11 +167,31 @@ void SendDoubleClick(POINT at, bool right) {
   SendButtonClick(at, right, true);
 }
 
-void SendKey(WORD virtualKey, bool withAlt) {
-  if (withAlt) SendKeyState(VK_MENU, false);
+void SendKey(WORD virtualKey, WORD modifier) {
+  if (modifier != 0) SendKeyState(modifier, false);
   SendKeyState(virtualKey, false);
   SendKeyState(virtualKey, true);
-  if (withAlt) SendKeyState(VK_MENU, true);
+  if (modifier != 0) SendKeyState(modifier, true);
+}
+
+void SendCharacter(wchar_t character) {
+  INPUT input[2] = {};
+  for (INPUT& key : input) {
+    key.type = INPUT_KEYBOARD;
+    key.ki.wScan = character;
+    key.ki.dwFlags = KEYEVENTF_UNICODE;
+  }
+  input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof input[0]);
+}
+
+void SendWheel(POINT at, int delta) {
+  MoveMouse(at);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.mouseData = static_cast<DWORD>(delta);
+  input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  SendInput(1, &input, sizeof input);
 }
 
 void FocusWidget(int widgetId) {
@@ -175,9 +200,28 @@ void FocusWidget(int widgetId) {
   ProcessInput();
 }
 
+UINT DisplayDpi() {
+  FARPROC call = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+  if (call == nullptr) {
+    HDC screen = GetDC(nullptr);
+    UINT dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(nullptr, screen);
+    return dpi;
+  }
+  return reinterpret_cast<UINT(WINAPI*)(HWND)>(reinterpret_cast<void (*)()>(call))(MainWindowHandle());
+}
+
+int AtScale(int size) { return MulDiv(size, static_cast<int>(DisplayDpi()), 96); }
+
+int MetricAtDpi(int index, UINT dpi) {
+  FARPROC call = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi");
+  if (call == nullptr) return GetSystemMetrics(index);
+  return reinterpret_cast<int(WINAPI*)(int, UINT)>(reinterpret_cast<void (*)()>(call))(index, dpi);
+}
+
 std::vector<std::string> RowTexts(int list) {
   std::vector<std::string> texts;
-  int count = static_cast<int>(SendMessageA(WidgetHandle(list), LVM_GETITEMCOUNT, 0, 0));
+  int count = static_cast<int>(SendMessageW(WidgetHandle(list), LVM_GETITEMCOUNT, 0, 0));
   for (int row = 0; row < count; ++row) texts.push_back(RowText(list, row));
   return texts;
 }

@@ -13,10 +13,23 @@ POINT EmptySpot(int list);
 // Where the widget's client point lies on the screen.
 POINT OnScreen(HWND widget, POINT client);
 
-// Real mouse input at a screen point; nothing is dispatched yet.
+// Real mouse input at a screen point; nothing is dispatched yet. Each click is stamped as made
+// now, or past the double-click time of the click before it where it would pair with that one.
 void SendClick(POINT at, bool right = false);
 void SendDoubleClick(POINT at, bool right = false);
-// A key pressed and released, with Alt held if asked; nothing is dispatched yet.
-void SendKey(WORD virtualKey, bool withAlt = false);
+// The wheel turned by delta (a notch is WHEEL_DELTA, forward positive) with the mouse at a point.
+void SendWheel(POINT at, int delta);
+// A key pressed and released, with a modifier key (VK_MENU, VK_SHIFT) held if one is given;
+// nothing is dispatched yet.
+void SendKey(WORD virtualKey, WORD modifier = 0);
+// A character typed as such, whatever the keyboard's layout; nothing is dispatched yet.
+void SendCharacter(wchar_t character);
 // Gives the widget the keyboard focus, with its window in front.
 void FocusWidget(int widgetId);
+
+// The scale of the display the window is on, as the system reports it (dots per inch).
+UINT DisplayDpi();
+// A size at 100 % at the display's scale, as the window lays it out.
+int AtScale(int size);
+// The system's metric for a display of that scale.
+int MetricAtDpi(int index, UINT dpi);

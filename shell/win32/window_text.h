@@ -1,0 +1,22 @@
+#pragma once
+// Texts cross into the system as UTF-16 for its "W" calls, converted from their Windows-1251
+// bytes here, whatever the system's own code page is. Byte for byte: a prefix of n bytes is n
+// units, and 0x98, the one byte Windows-1251 leaves without a character, stands for U+0098, so
+// what the system shows of a text is exactly its bytes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// More than any title bar or row shows: a longer text is shown cut here, so that showing a text
+// costs no more than this however long it is.
+constexpr size_t ShownTextLimit = 1024;
+
+// The unit that a Windows-1251 byte stands for.
+wchar_t WideCharacter(char byte);
+
+// As many of the text's first bytes as fit into capacity units with the terminator, then the
+// terminator; nothing for a capacity of 0.
+void CopyWideText(std::string_view text, wchar_t* out, size_t capacity);
+
+// The text's first ShownTextLimit bytes at most, as UTF-16.
+std::wstring ShownText(std::string_view text);
