@@ -21,10 +21,22 @@ enum class Handed { All, RingFull, Stopped };
 
 bool ConvertedWaiting(const Resampler& resampler) { return resampler.outputHanded < resampler.output.size(); }
 
+// A decoder that joins a stream mid-way begins with digital silence (see output_device.cpp); at a
+// join it is skipped, so the crossfade meets the new stream's sound.
+constexpr double JoinSilenceSeconds = 0.1;
+
 // Where a join's crossfade is under way, mixes the piece's first frames into the old stream's
 // held-back end and returns how many samples it took.
 size_t MixIntoFade(StreamRecord& record, const RingSample* piece, size_t count) {
   size_t taken = 0;
+  for (; record.joinSilenceLeft > 0 && taken + OutputChannels <= count; record.joinSilenceLeft -= OutputChannels) {
+    if (std::any_of(piece + taken, piece + taken + OutputChannels, [](RingSample sample) { return sample != 0; })) {
+      record.joinSilenceLeft = 0;
+      break;
+    }
+    taken += OutputChannels;
+  }
+  if (record.joinSilenceLeft > 0) return taken;
   for (; record.fadeDone < record.fadeFrames && taken + OutputChannels <= count; ++record.fadeDone) {
     float in = (static_cast<float>(record.fadeDone) + 0.5f) / static_cast<float>(record.fadeFrames);
     for (int side = 0; side < OutputChannels; ++side) {
@@ -119,6 +131,7 @@ DecodeStatus FinishDecoding(StreamRecord& record) {
 void BeginJoinFade(StreamRecord& record) {
   record.fadeFrames = RingBufferHeld(record.channel.ring) / OutputChannels;
   record.fadeDone = 0;
+  record.joinSilenceLeft = static_cast<size_t>(JoinSilenceSeconds * record.resampler.outputRate) * OutputChannels;
 }
 
 bool FillBeforePlay(StreamRecord& record) {

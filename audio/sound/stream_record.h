@@ -24,7 +24,8 @@ struct StreamRecord {
   PlaybackChannel channel;
   size_t samplesSinceOpen = 0;               // decoded since the current source was opened
   size_t fadeFrames = 0;                     // decoding thread: the crossfade of the last join, if
-  size_t fadeDone = 0;                       // one is under way, and how far it has got
+  size_t fadeDone = 0;                       // one is under way, and how far it has got, and the
+  size_t joinSilenceLeft = 0;                // digital silence still to skip where it begins
   std::atomic<uint32_t> joins{0};            // joins heard: new bytes that did not continue the old
   std::atomic<bool> stopRequested{false};    // set once by free; every wait ends on it
   std::atomic<int64_t> deadlineNanoseconds{0};  // steady clock; a blocked open or read past it gives up; 0 none
