@@ -22,9 +22,9 @@ constexpr double OnAirBefore = 5;       // the station is on air, its burst full
 constexpr double PlayBeforeFault = 3;
 constexpr double PlayAfterFault = 7;    // past what was buffered when the fault came
 constexpr size_t SilenceMost = FramesFor(0.020);
-// A join: the crossfade, and the new decoder's first granule, short of the bits that frames
-// before its first one held.
-constexpr size_t JoinMost = FramesFor(0.010 + 576.0 / CaptureRate);
+// A join: the crossfade, and the new decoder's first frame, short of the bits that frames before
+// it held.
+constexpr size_t JoinMost = FramesFor(0.010 + 1152.0 / CaptureRate);
 
 StreamRoute LiveStation(const std::string& programme) {
   StreamRoute route = LiveRoute(programme + ".mp3", "audio/mpeg", ProgrammeSeconds);

@@ -126,15 +126,13 @@ std::vector<TimelinePiece> Timeline(const std::vector<float>& heard,
 
 TimelineSummary Summarize(const std::vector<TimelinePiece>& pieces) {
   TimelineSummary summary;
-  auto isProgramme = [](const TimelinePiece& piece) { return piece.kind == TimelinePiece::Kind::Programme; };
-  auto first = std::find_if(pieces.begin(), pieces.end(), isProgramme);
-  auto last = std::find_if(pieces.rbegin(), pieces.rend(), isProgramme);
-  if (first == pieces.end()) return summary;
+  auto first = std::find_if(pieces.begin(), pieces.end(),
+                            [](const TimelinePiece& piece) { return piece.kind == TimelinePiece::Kind::Programme; });
   const TimelinePiece* before = nullptr;
-  for (auto piece = first; piece != last.base(); ++piece) {
+  for (auto piece = first; piece != pieces.end(); ++piece) {
     if (piece->kind == TimelinePiece::Kind::Silence) summary.silent += piece->length;
     if (piece->kind == TimelinePiece::Kind::Other) summary.other += piece->length;
-    if (!isProgramme(*piece)) continue;
+    if (piece->kind != TimelinePiece::Kind::Programme) continue;
     ++summary.programmePieces;
     if (before && before->programme == piece->programme) {
       size_t end = before->programmeFrom + before->length;

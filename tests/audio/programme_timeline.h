@@ -27,7 +27,7 @@ struct TimelineSummary {
   size_t programmePieces = 0;  // pieces that hold a programme
   size_t repeated = 0;         // samples of a programme heard again, where a piece starts before the last ended
   size_t skipped = 0;          // samples of a programme between the end of one piece and the start of the next
-  size_t silent = 0;           // samples of silence between the first and the last programme sample heard
+  size_t silent = 0;           // samples of silence from the first programme sample heard to the end
   size_t other = 0;            // samples there that are neither programme nor silence
   std::vector<int> order;      // the programmes heard, each once for every run of pieces of it
 };
