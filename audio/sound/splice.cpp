@@ -17,6 +17,7 @@ std::vector<size_t> LongOverlaps(std::string_view old, std::string_view window) 
     at = found + 1;
   }
   std::reverse(overlaps.begin(), overlaps.end());  // shortest first
+  if (overlaps.size() > SplicePlacesMost) overlaps.resize(SplicePlacesMost);
   return overlaps;
 }
 

@@ -22,6 +22,9 @@ struct Splice {
 constexpr size_t SpliceWindowBytes = 512;
 // The shortest overlap trusted, for a new connection that started just before the old one ended.
 constexpr size_t SpliceShortestOverlap = 64;
+// Places of the window looked at, the nearest the end first. Real audio has one; bytes that
+// repeat themselves more often than this are joined rather than searched without end.
+constexpr size_t SplicePlacesMost = 16;
 
 // old: the last bytes received before the drop, oldest first; fresh: the new connection's bytes
 // so far. Of the overlaps that fit, the shortest wins: where the audio repeats itself exactly

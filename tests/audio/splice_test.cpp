@@ -18,6 +18,13 @@ std::string Noise(size_t count, unsigned seed) {
 const std::string Mount = Noise(20000, 1);           // what the server sent every listener
 const std::string Old = Mount.substr(0, 12000);      // what came before the drop
 const std::string Silence(6000, '\x55');             // frames of digital silence, all alike
+const std::string Block = Noise(600, 4);            // a stretch longer than the window
+
+std::string Repeated(const std::string& bytes, size_t times) {
+  std::string all;
+  for (size_t i = 0; i < times; ++i) all += bytes;
+  return all;
+}
 
 struct SpliceCase {
   const char* name;
@@ -42,6 +49,9 @@ const SpliceCase SpliceCases[] = {
     {"WindowFoundButTheRestDiffers", Old, Mount.substr(8000, 2000) + Noise(3000, 3), SpliceVerdict::NoOverlap, 0},
     {"NothingBeforeTheDrop", "", Mount, SpliceVerdict::NoOverlap, 0},
     // Where the audio repeats itself, every overlap sounds the same; the shortest is taken.
+    // The one place that continues the old bytes lies beyond the places looked at.
+    {"WindowRepeatedMoreOftenThanLookedAt", Repeated(Block, SplicePlacesMost + 4) + "\x01",
+     Repeated(Block, SplicePlacesMost + 4) + "\x01" + Noise(100, 5), SpliceVerdict::NoOverlap, 0},
     {"SilenceOverlapsSilence", Old + Silence, Silence + Mount.substr(0, 1000), SpliceVerdict::Continues, SpliceShortestOverlap},
 };
 
