@@ -1,6 +1,7 @@
 #include "audio/sound/network_reader.h"
 
 #include <string>
+#include <vector>
 #include <system_error>
 
 #include "audio/sound/ffmpeg_log.h"
@@ -11,7 +12,13 @@
 namespace {
 
 // Bytes taken from the connection at a time: whatever has come, up to this.
-constexpr int PieceBytes = 16 * 1024;
+constexpr int PieceBytes = 64 * 1024;
+// Once this much is read ahead (a second of 128 kbit/s), the reader rests between reads and
+// takes what came meanwhile at once: a server sends every frame on its own, and a wake-up per
+// frame would cost more than the rest of playing does. An end or a reset is still seen within
+// the rest, with seconds buffered.
+constexpr uint64_t RestAheadBytes = 16 * 1024;
+constexpr std::chrono::milliseconds RestBetweenReads{200};
 
 enum class Placing {
   Append,  // the connection continues the stream
@@ -60,13 +67,13 @@ void Place(StreamRecord& record, ReaderState& state, std::string_view bytes) {
 }
 
 ConnectionEnd DrainConnection(StreamRecord& record, ReaderState& state) {
-  unsigned char piece[PieceBytes];
+  std::vector<unsigned char> piece(PieceBytes);
   for (;;) {
     ReadAheadRoom room = WaitForReadAheadRoom(record.readAhead);
     if (room == ReadAheadRoom::Stopped) return ConnectionEnd::Stopped;
     if (room == ReadAheadRoom::Rejected) return ConnectionEnd::Rejected;
     SetReaderDeadline(record, ReaderStallLimit);
-    int read = avio_read_partial(record.readerConnection, piece, sizeof piece);
+    int read = avio_read_partial(record.readerConnection, piece.data(), PieceBytes);
     SetReaderDeadline(record, {});
     if (record.stopRequested.load()) return ConnectionEnd::Stopped;
     if (read <= 0) {
@@ -77,7 +84,10 @@ ConnectionEnd DrainConnection(StreamRecord& record, ReaderState& state) {
       bool over = closed && (ConnectionReadWhole(record.readerConnection) || (state.repeated && !state.broughtNew));
       return over ? ConnectionEnd::Over : ConnectionEnd::Dropped;
     }
-    Place(record, state, std::string_view(reinterpret_cast<const char*>(piece), static_cast<size_t>(read)));
+    Place(record, state, std::string_view(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(read)));
+    if (ReadAheadBytesWaiting(record.readAhead) >= RestAheadBytes && !WaitUnlessStopped(record, RestBetweenReads)) {
+      return ConnectionEnd::Stopped;
+    }
   }
 }
 

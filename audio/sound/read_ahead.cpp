@@ -83,6 +83,11 @@ ReadAheadRoom WaitForReadAheadRoom(ReadAhead& ahead) {
   return std::exchange(ahead.rejected, false) ? ReadAheadRoom::Rejected : ReadAheadRoom::Room;
 }
 
+uint64_t ReadAheadBytesWaiting(ReadAhead& ahead) {
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  return ahead.received - ahead.taken;
+}
+
 void AppendReadAhead(ReadAhead& ahead, std::string_view bytes) {
   {
     std::lock_guard<std::mutex> guard(ahead.lock);

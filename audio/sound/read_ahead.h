@@ -62,6 +62,9 @@ enum class ReadAheadRoom {
 // Network reader: waits until there is room for more bytes.
 ReadAheadRoom WaitForReadAheadRoom(ReadAhead& ahead);
 
+// Network reader: bytes received that the demuxer has not taken yet.
+uint64_t ReadAheadBytesWaiting(ReadAhead& ahead);
+
 // Network reader: appends bytes that continue the ones received before.
 void AppendReadAhead(ReadAhead& ahead, std::string_view bytes);
 
