@@ -13,10 +13,12 @@ namespace {
 
 // Bytes taken from the connection at a time: whatever has come, up to this.
 constexpr int PieceBytes = 64 * 1024;
-// Once this much is read ahead (a second of 128 kbit/s), the reader rests between reads and
-// takes what came meanwhile at once: a server sends every frame on its own, and a wake-up per
-// frame would cost more than the rest of playing does. An end or a reset is still seen within
-// the rest, with seconds buffered.
+// Once this much waits for the demuxer (a second of 128 kbit/s), or the decoded ring is half
+// full, the reader rests between reads and takes what came meanwhile at once: a server sends
+// every frame on its own, and a wake-up per frame would cost more than the rest of playing
+// does. An end or a reset is still seen within the rest, with seconds buffered, and a free finds
+// the reader resting rather than in FFmpeg's wait for the socket, which looks at a stop only
+// every 100 ms.
 constexpr uint64_t RestAheadBytes = 16 * 1024;
 constexpr std::chrono::milliseconds RestBetweenReads{200};
 
@@ -85,9 +87,9 @@ ConnectionEnd DrainConnection(StreamRecord& record, ReaderState& state) {
       return over ? ConnectionEnd::Over : ConnectionEnd::Dropped;
     }
     Place(record, state, std::string_view(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(read)));
-    if (ReadAheadBytesWaiting(record.readAhead) >= RestAheadBytes && !WaitUnlessStopped(record, RestBetweenReads)) {
-      return ConnectionEnd::Stopped;
-    }
+    bool covered = ReadAheadBytesWaiting(record.readAhead) >= RestAheadBytes ||
+                   RingBufferFill(record.channel.ring) >= record.channel.ring.capacity / 2;
+    if (covered && !WaitUnlessStopped(record, RestBetweenReads)) return ConnectionEnd::Stopped;
   }
 }
 
