@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include "audio/sound/held_reader.h"
 #include "audio/sound/hls_playlist.h"
 
@@ -40,6 +44,19 @@ int OpenStreamConnection(AVIOContext** connection, const char* url, const AVIOIn
   // demuxers to look at the end first.
   av_dict_set(&options, "seekable", "0", 0);
   return OpenWithNetworkOptions(connection, url, AVIO_FLAG_READ, interrupt, &options);
+}
+
+std::string ContentTypeOf(AVIOContext* connection) {
+  uint8_t* contentType = nullptr;
+  if (av_opt_get(connection, "mime_type", AV_OPT_SEARCH_CHILDREN, &contentType) < 0 || !contentType) return {};
+  std::string named = reinterpret_cast<const char*>(contentType);
+  av_free(contentType);
+  return named;
+}
+
+bool ConnectionReadWhole(AVIOContext* connection) {
+  int64_t length = avio_size(connection);
+  return length >= 0 && avio_tell(connection) >= length;
 }
 
 int OpenNestedConnection(AVFormatContext* format, AVIOContext** connection, const char* url, int flags,

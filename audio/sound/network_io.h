@@ -2,6 +2,8 @@
 // Every connection the engine makes, the stream's own and those a demuxer opens by itself
 // (playlist segments, keys), goes through here, so that all of them get the same protocol
 // whitelist, time-outs and certificate checks.
+#include <string>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -16,6 +18,12 @@ constexpr const char* SystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 // Opens url for reading, for the stream itself. Returns 0 or a negative FFmpeg error.
 int OpenStreamConnection(AVIOContext** connection, const char* url, const AVIOInterruptCB& interrupt);
+
+// The Content-Type the connection's server named, or the empty text.
+std::string ContentTypeOf(AVIOContext* connection);
+
+// True when the server said how long the body is and all of it has been read: the stream is over.
+bool ConnectionReadWhole(AVIOContext* connection);
 
 // AVFormatContext::io_open for the demuxer's own opens, with the same rules. A playlist among
 // them (a live playlist reloaded, one that names no segment yet) is read whole here, at most

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-void InitRingBuffer(RingBuffer& ring, size_t capacity) {
+void InitRingBuffer(RingBuffer& ring, size_t capacity, size_t held) {
   ring.samples = std::make_unique<RingSample[]>(capacity);
   ring.capacity = capacity;
   ring.written.store(0);
   ring.read.store(0);
+  ring.staged = 0;
+  ring.held = held;
 }
 
 size_t RingBufferFill(const RingBuffer& ring) {
@@ -28,14 +30,24 @@ void CopyAround(size_t capacity, size_t start, size_t count, auto copyPiece) {
 }  // namespace
 
 size_t WriteRingBuffer(RingBuffer& ring, const RingSample* source, size_t count) {
-  size_t written = ring.written.load(std::memory_order_relaxed);
-  size_t space = ring.capacity - (written - ring.read.load(std::memory_order_acquire));
+  size_t staged = ring.staged;
+  size_t space = ring.capacity - (staged - ring.read.load(std::memory_order_acquire));
   count = std::min(count, space);
-  CopyAround(ring.capacity, written, count, [&](size_t ringAt, size_t flatAt, size_t n) {
+  CopyAround(ring.capacity, staged, count, [&](size_t ringAt, size_t flatAt, size_t n) {
     std::memcpy(ring.samples.get() + ringAt, source + flatAt, n * sizeof(RingSample));
   });
-  ring.written.store(written + count, std::memory_order_release);
+  ring.staged = staged + count;
+  size_t handOn = ring.staged - std::min(ring.staged, ring.held);
+  if (handOn > ring.written.load(std::memory_order_relaxed)) ring.written.store(handOn, std::memory_order_release);
   return count;
+}
+
+void ReleaseRingBuffer(RingBuffer& ring) { ring.written.store(ring.staged, std::memory_order_release); }
+
+size_t RingBufferHeld(const RingBuffer& ring) { return ring.staged - ring.written.load(std::memory_order_relaxed); }
+
+RingSample& HeldRingSample(RingBuffer& ring, size_t index) {
+  return ring.samples[(ring.written.load(std::memory_order_relaxed) + index) % ring.capacity];
 }
 
 size_t ReadRingBuffer(RingBuffer& ring, RingSample* target, size_t count) {

@@ -2,8 +2,9 @@
 // Our sound library: internet radio streams decoded with FFmpeg and played through SDL2.
 //
 // Threading: every call is made from one control thread (the GUI thread). Each playing stream
-// has one network-and-decode thread of its own that fills a bounded ring buffer; the device
-// callback mixes the playing streams and applies each one's gain. No call blocks on the device
+// has a network thread of its own that reads the connection ahead into a bounded buffer, and a
+// decoding thread that fills a bounded ring buffer from it (an HLS stream has the decoding
+// thread only); the device callback mixes the playing streams and applies each one's gain. No call blocks on the device
 // callback, and the callback never blocks on a call. SoundStreamCreateUrl blocks its caller
 // while it connects, about 10 s at most; every other call returns at once.
 #include <cstdint>
@@ -27,8 +28,10 @@ bool SoundInit(int device, uint32_t frequency, uint32_t flags, uintptr_t window,
 SoundHandle SoundStreamCreateUrl(const char* url, uint64_t offset, uint32_t flags, SoundDownloadProc proc,
                                  void* user);
 
-// Starts playback; the library keeps it going by itself, and reconnects a live stream that
-// drops, with silence in between, until it is freed.
+// Starts playback; the library keeps it going by itself until it is freed. A stream that drops
+// is connected again at once while what was read ahead plays on, and the new connection is
+// spliced on where its bytes continue the old ones, so the drop is not heard; where they do not,
+// it is joined with a short crossfade. A stream whose server said its length ends after it.
 bool SoundChannelPlay(SoundHandle handle, bool restart);
 
 // SoundAttribVolume: gain 0.0..1.0, heard within one device buffer.
@@ -38,6 +41,10 @@ bool SoundChannelSetAttribute(SoundHandle handle, uint32_t attribute, float valu
 bool SoundStreamFree(SoundHandle handle);
 
 // Calls on handle 0 or a freed handle do nothing and return false.
+
+// How often the stream was joined to a connection whose bytes did not continue the old ones,
+// for diagnostics; 0 for handle 0 or a freed handle.
+uint32_t SoundStreamJoins(SoundHandle handle);
 
 // What made the last SoundInit or SoundStreamCreateUrl fail, for diagnostics; the empty text
 // after a success. Valid until the next call.

@@ -16,12 +16,15 @@
 
 namespace {
 
-// Decoded audio each stream may hold. A network stall is covered by the compressed audio that
-// waits in the connection as well, which is ten times smaller; this bounds the memory.
+// Decoded audio each stream may hold. A network stall is covered by the compressed audio read
+// ahead of it as well, which is ten times smaller; this bounds the memory.
 constexpr double RingSeconds = 1.0;
 // FFmpeg cuts a URL's path at 4 KiB and its host at 1 KiB, so a URL longer than this is one
 // it cannot open as written; it is refused before anything copies it.
 constexpr size_t LongestUrl = 8192;
+// The crossfade where a new connection does not continue the old one: short enough not to be
+// heard as a fade, long enough not to click.
+constexpr double JoinFadeSeconds = 0.01;
 // Decoded audio a stream needs before it sounds, at start and after running dry. Servers send
 // seconds at connect, so this costs next to nothing and keeps the start free of gaps.
 constexpr double StartSeconds = 0.2;
@@ -86,7 +89,7 @@ SoundHandle SoundStreamCreateUrl(const char* url, uint64_t, uint32_t, SoundDownl
   auto record = std::make_unique<StreamRecord>();
   record->url = url;
   record->resampler.outputRate = OutputRate();
-  InitRingBuffer(record->channel.ring, SamplesFor(RingSeconds));
+  InitRingBuffer(record->channel.ring, SamplesFor(RingSeconds), SamplesFor(JoinFadeSeconds));
   record->channel.resumeFill = SamplesFor(StartSeconds);
 
   std::string failure;
@@ -128,6 +131,11 @@ bool SoundStreamFree(SoundHandle handle) {
   library.streams.erase(handle);
   DestroyStream(record);
   return true;
+}
+
+uint32_t SoundStreamJoins(SoundHandle handle) {
+  StreamRecord* record = FindStream(handle);
+  return record ? record->joins.load() : 0;
 }
 
 const char* SoundFailureText() { return library.failure.c_str(); }

@@ -1,6 +1,10 @@
 #include "audio/sound/stream_decode.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+
+#include "audio/sound/read_ahead.h"
 
 namespace {
 
@@ -17,9 +21,39 @@ enum class Handed { All, RingFull, Stopped };
 
 bool ConvertedWaiting(const Resampler& resampler) { return resampler.outputHanded < resampler.output.size(); }
 
+// A decoder that joins a stream mid-way begins with digital silence (see output_device.cpp); at a
+// join it is skipped, so the crossfade meets the new stream's sound.
+constexpr double JoinSilenceSeconds = 0.1;
+
+// Where a join's crossfade is under way, mixes the piece's first frames into the old stream's
+// held-back end and returns how many samples it took.
+size_t MixIntoFade(StreamRecord& record, const RingSample* piece, size_t count) {
+  size_t taken = 0;
+  for (; record.joinSilenceLeft > 0 && taken + OutputChannels <= count; record.joinSilenceLeft -= OutputChannels) {
+    if (std::any_of(piece + taken, piece + taken + OutputChannels, [](RingSample sample) { return sample != 0; })) {
+      record.joinSilenceLeft = 0;
+      break;
+    }
+    taken += OutputChannels;
+  }
+  if (record.joinSilenceLeft > 0) return taken;
+  for (; record.fadeDone < record.fadeFrames && taken + OutputChannels <= count; ++record.fadeDone) {
+    float in = (static_cast<float>(record.fadeDone) + 0.5f) / static_cast<float>(record.fadeFrames);
+    for (int side = 0; side < OutputChannels; ++side) {
+      RingSample& old = HeldRingSample(record.channel.ring, record.fadeDone * OutputChannels + side);
+      old = static_cast<RingSample>(std::lrint(old * (1 - in) + piece[taken++] * in));
+    }
+  }
+  return taken;
+}
+
 // Hands the converted samples still waiting to the ring.
 Handed HandConverted(StreamRecord& record, RingWait wait) {
   Resampler& resampler = record.resampler;
+  size_t faded = MixIntoFade(record, resampler.output.data() + resampler.outputHanded,
+                             resampler.output.size() - resampler.outputHanded);
+  resampler.outputHanded += faded;
+  record.samplesSinceOpen += faded;
   while (ConvertedWaiting(resampler)) {
     size_t taken = WriteRingBuffer(record.channel.ring, resampler.output.data() + resampler.outputHanded,
                                    resampler.output.size() - resampler.outputHanded);
@@ -50,6 +84,17 @@ Handed DrainDecoder(StreamRecord& record, RingWait wait) {
   }
 }
 
+// The read-ahead may hold ReadAheadSeconds at the rate the demuxer has taken bytes so far, once
+// there is enough decoded audio to tell it.
+void NoteStreamRate(StreamRecord& record) {
+  constexpr double SecondsToTell = 2;
+  double seconds = static_cast<double>(record.samplesSinceOpen) / (OutputChannels * record.resampler.outputRate);
+  if (!record.source.readAhead || seconds < SecondsToTell) return;
+  double bytes = static_cast<double>(avio_tell(record.source.format->pb)) / seconds * ReadAheadSeconds;
+  record.readAhead.aheadBytesMost.store(static_cast<size_t>(std::clamp(
+      bytes, static_cast<double>(ReadAheadBytesLeast), static_cast<double>(ReadAheadBytesMost))));
+}
+
 DecodeStatus DecodePacket(StreamRecord& record, RingWait wait) {
   StreamSource& source = record.source;
   Handed left = DrainDecoder(record, wait);
@@ -65,6 +110,7 @@ DecodeStatus DecodePacket(StreamRecord& record, RingWait wait) {
     return WaitUnlessStopped(record, NothingYetPause) ? DecodeStatus::Progress : DecodeStatus::Stopped;
   }
   if (read < 0) return DecodeStatus::Dropped;
+  NoteStreamRate(record);
   bool audio = source.packet->stream_index == source.audioStream;
   if (audio) avcodec_send_packet(source.decoder, source.packet);
   av_packet_unref(source.packet);
@@ -75,6 +121,18 @@ DecodeStatus DecodePacket(StreamRecord& record, RingWait wait) {
 }  // namespace
 
 DecodeStatus DecodeNextPacket(StreamRecord& record) { return DecodePacket(record, RingWait::ForRoom); }
+
+DecodeStatus FinishDecoding(StreamRecord& record) {
+  if (!record.source.decoder) return DecodeStatus::Progress;
+  avcodec_send_packet(record.source.decoder, nullptr);
+  return DrainDecoder(record, RingWait::ForRoom) == Handed::Stopped ? DecodeStatus::Stopped : DecodeStatus::Progress;
+}
+
+void BeginJoinFade(StreamRecord& record) {
+  record.fadeFrames = RingBufferHeld(record.channel.ring) / OutputChannels;
+  record.fadeDone = 0;
+  record.joinSilenceLeft = static_cast<size_t>(JoinSilenceSeconds * record.resampler.outputRate) * OutputChannels;
+}
 
 bool FillBeforePlay(StreamRecord& record) {
   while (RingBufferFill(record.channel.ring) < record.channel.resumeFill && !ConvertedWaiting(record.resampler) &&

@@ -4,7 +4,7 @@
 
 enum class DecodeStatus {
   Progress,  // a packet was handled; call again
-  Dropped,   // the connection ended or failed
+  Dropped,   // the demuxer's bytes ended or failed
   Stopped,   // free asked the stream to stop
 };
 
@@ -17,3 +17,10 @@ DecodeStatus DecodeNextPacket(StreamRecord& record);
 // stream's deadline has passed; a frame longer than the ring stays, converted in part, for the
 // stream's thread. False when nothing could be played by then.
 bool FillBeforePlay(StreamRecord& record);
+
+// Hands on the frames the decoder still holds once its bytes have ended, waiting for room.
+DecodeStatus FinishDecoding(StreamRecord& record);
+
+// A new source follows the old one: its first samples are mixed into the old one's held-back
+// end, fading in as that fades out, so the join is one short crossfade instead of a click.
+void BeginJoinFade(StreamRecord& record);

@@ -1,5 +1,9 @@
 #include "audio/sound/stream_record.h"
 
+#include <utility>
+
+#include "audio/sound/network_reader.h"
+
 namespace {
 
 int64_t SteadyNanoseconds() {
@@ -7,25 +11,32 @@ int64_t SteadyNanoseconds() {
       .count();
 }
 
-}  // namespace
-
-bool StreamPastDeadline(const StreamRecord& record) {
-  int64_t deadline = record.deadlineNanoseconds.load();
-  return deadline != 0 && SteadyNanoseconds() > deadline;
+bool Past(const std::atomic<int64_t>& deadline) {
+  int64_t at = deadline.load();
+  return at != 0 && SteadyNanoseconds() > at;
 }
 
-namespace {
+void SetDeadline(std::atomic<int64_t>& deadline, std::chrono::nanoseconds limit) {
+  deadline.store(limit.count() == 0 ? 0 : SteadyNanoseconds() + limit.count());
+}
 
-// FFmpeg asks this during every blocking wait of the stream's connections.
 int StreamInterrupted(void* opaque) {
   auto* record = static_cast<StreamRecord*>(opaque);
-  return record->stopRequested.load() || StreamPastDeadline(*record);
+  return record->stopRequested.load() || Past(record->deadlineNanoseconds) || Past(record->readerDeadlineNanoseconds);
 }
 
 }  // namespace
 
+bool StreamPastDeadline(const StreamRecord& record) { return Past(record.deadlineNanoseconds); }
+
 void SetStreamDeadline(StreamRecord& record, std::chrono::nanoseconds limit) {
-  record.deadlineNanoseconds.store(limit.count() == 0 ? 0 : SteadyNanoseconds() + limit.count());
+  SetDeadline(record.deadlineNanoseconds, limit);
+  auto until = std::chrono::steady_clock::now() + limit;
+  SetReadAheadDeadline(record.readAhead, limit.count() == 0 ? std::chrono::steady_clock::time_point{} : until);
+}
+
+void SetReaderDeadline(StreamRecord& record, std::chrono::nanoseconds limit) {
+  SetDeadline(record.readerDeadlineNanoseconds, limit);
 }
 
 bool WaitUnlessStopped(StreamRecord& record, std::chrono::nanoseconds delay) {
@@ -33,7 +44,21 @@ bool WaitUnlessStopped(StreamRecord& record, std::chrono::nanoseconds delay) {
   return !record.wake.wait_for(lock, delay, [&] { return record.stopRequested.load(); });
 }
 
+AVIOInterruptCB StreamInterrupt(StreamRecord& record) { return AVIOInterruptCB{StreamInterrupted, &record}; }
+
 bool OpenRecordSource(StreamRecord& record, std::string& failure) {
   record.samplesSinceOpen = 0;
-  return OpenStreamSource(record.source, record.url, AVIOInterruptCB{StreamInterrupted, &record}, failure);
+  StreamSource& source = record.source;
+  if (!ConnectStreamSource(source, record.url, StreamInterrupt(record), failure)) return false;
+  if (SourceReadsPlaylists(source)) {
+    return OpenSourceDecoder(source, record.url, StreamInterrupt(record), failure);
+  }
+  record.readerConnection = std::exchange(source.connection, nullptr);
+  if (!StartNetworkReader(record)) {
+    avio_closep(&record.readerConnection);
+    failure = "no thread for the network reader";
+    return false;
+  }
+  record.readsAhead = true;
+  return OpenReadAheadSource(source, record.readAhead, record.url, StreamInterrupt(record), failure);
 }

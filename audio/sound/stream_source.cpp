@@ -28,13 +28,15 @@ std::string Describe(const char* step, int error) {
   return std::string(step) + ": " + text;
 }
 
-const AVInputFormat* DemuxerNamedByServer(AVIOContext* connection) {
-  uint8_t* contentType = nullptr;
-  if (av_opt_get(connection, "mime_type", AV_OPT_SEARCH_CHILDREN, &contentType) < 0 || !contentType) return nullptr;
-  std::string_view name = DemuxerForContentType(reinterpret_cast<const char*>(contentType));
-  const AVInputFormat* demuxer = name.empty() ? nullptr : av_find_input_format(std::string(name).c_str());
-  av_free(contentType);
-  return demuxer;
+// The demuxer the Content-Type names or, where it names none, the one a look at the first bytes
+// finds; those bytes stay in io for the demuxer.
+bool PickDemuxer(StreamSource& source, AVIOContext* io, const std::string& url, std::string& failure) {
+  std::string_view name = DemuxerForContentType(source.contentType);
+  source.demuxer = name.empty() ? nullptr : av_find_input_format(std::string(name).c_str());
+  if (source.demuxer) return true;
+  int probed = av_probe_input_buffer2(io, &source.demuxer, url.c_str(), nullptr, 0, ProbeBytes);
+  if (probed < 0) failure = Describe("unknown stream format", probed);
+  return probed >= 0;
 }
 
 // Where the connection ended up after redirects; playlists name their URIs relative to it.
@@ -79,22 +81,14 @@ bool OpenMediaPlaylist(StreamSource& source, std::string& url, const AVIOInterru
   }
 }
 
-bool OpenDemuxer(StreamSource& source, std::string url, const AVIOInterruptCB& interrupt, std::string& failure) {
-  const AVInputFormat* demuxer = DemuxerNamedByServer(source.connection);
-  if (!demuxer) {
-    int probed = av_probe_input_buffer2(source.connection, &demuxer, url.c_str(), nullptr, 0, ProbeBytes);
-    if (probed < 0) {
-      failure = Describe("unknown stream format", probed);
-      return false;
-    }
-  }
-  if (std::strcmp(demuxer->name, "hls") == 0 && !OpenMediaPlaylist(source, url, interrupt, failure)) return false;
+bool OpenFormat(StreamSource& source, AVIOContext* io, const std::string& url, const AVIOInterruptCB& interrupt,
+                std::string& failure) {
   source.format = avformat_alloc_context();
   if (!source.format) {
     failure = "out of memory";
     return false;
   }
-  source.format->pb = source.playlist ? source.playlist : source.connection;
+  source.format->pb = io;
   source.format->interrupt_callback = interrupt;
   source.format->io_open = OpenNestedConnection;
   source.format->io_close2 = CloseNestedConnection;
@@ -104,7 +98,7 @@ bool OpenDemuxer(StreamSource& source, std::string url, const AVIOInterruptCB& i
   av_dict_set(&options, "protocol_whitelist", NetworkProtocols, 0);
   // The HLS demuxer would reuse its connections through FFmpeg's internals, which ours are not.
   av_dict_set(&options, "http_persistent", "0", 0);
-  int opened = avformat_open_input(&source.format, url.c_str(), demuxer, &options);
+  int opened = avformat_open_input(&source.format, url.c_str(), source.demuxer, &options);
   av_dict_free(&options);
   if (opened < 0) {
     failure = Describe("cannot read the stream", opened);
@@ -151,16 +145,47 @@ bool OpenDecoder(StreamSource& source, std::string& failure) {
 
 }  // namespace
 
-bool OpenStreamSource(StreamSource& source, const std::string& url, const AVIOInterruptCB& interrupt,
-                      std::string& failure) {
+bool ConnectStreamSource(StreamSource& source, const std::string& url, const AVIOInterruptCB& interrupt,
+                         std::string& failure) {
   int connected = OpenStreamConnection(&source.connection, url.c_str(), interrupt);
   if (connected < 0) {
     failure = Describe("cannot connect", connected);
     return false;
   }
-  if (OpenDemuxer(source, url, interrupt, failure) && OpenDecoder(source, failure)) return true;
+  source.contentType = ContentTypeOf(source.connection);
+  if (PickDemuxer(source, source.connection, url, failure)) return true;
   CloseStreamSource(source);
   return false;
+}
+
+bool SourceReadsPlaylists(const StreamSource& source) {
+  return source.demuxer && std::strcmp(source.demuxer->name, "hls") == 0;
+}
+
+bool OpenSourceDecoder(StreamSource& source, std::string url, const AVIOInterruptCB& interrupt, std::string& failure) {
+  bool opened = (!SourceReadsPlaylists(source) || OpenMediaPlaylist(source, url, interrupt, failure)) &&
+                OpenFormat(source, source.playlist ? source.playlist : source.connection, url, interrupt, failure) &&
+                OpenDecoder(source, failure);
+  if (!opened) CloseStreamSource(source);
+  return opened;
+}
+
+bool OpenReadAheadSource(StreamSource& source, ReadAhead& ahead, const std::string& url,
+                         const AVIOInterruptCB& interrupt, std::string& failure) {
+  source.readAhead = OpenReadAheadReader(ahead);
+  bool opened = false;
+  if (!source.readAhead) {
+    failure = "out of memory";
+  } else if (source.demuxer || PickDemuxer(source, source.readAhead, url, failure)) {
+    // A playlist's segments are connections of the demuxer's own, which nothing reads ahead.
+    if (SourceReadsPlaylists(source)) {
+      failure = "a playlist where the stream was";
+    } else {
+      opened = OpenFormat(source, source.readAhead, url, interrupt, failure) && OpenDecoder(source, failure);
+    }
+  }
+  if (!opened) CloseStreamSource(source);
+  return opened;
 }
 
 void CloseStreamSource(StreamSource& source) {
@@ -169,7 +194,9 @@ void CloseStreamSource(StreamSource& source) {
   avcodec_free_context(&source.decoder);
   avformat_close_input(&source.format);
   CloseHeldReader(source.playlist);
+  CloseReadAheadReader(source.readAhead);
   avio_closep(&source.connection);
+  source.demuxer = nullptr;
   source.audioStream = -1;
   source.frameConverted = 0;
 }

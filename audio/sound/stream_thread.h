@@ -1,14 +1,17 @@
 #pragma once
-// The network-and-decode thread of a playing stream. It keeps the channel's ring filled and,
-// when the connection drops while the stream is not freed, connects again with back-off;
-// meanwhile the channel runs dry and plays silence. A server whose certificate is refused is
-// not tried again.
+// The decoding thread of a playing stream. It keeps the channel's ring filled from the stream's
+// source. Where the stream is read ahead (network_reader.h), the network reader keeps the bytes
+// coming across drops; where a new connection's bytes do not continue the old ones, the thread
+// opens a new demuxer and decoder at the join and crossfades into them. HLS is left to its
+// demuxer, which on a drop goes on with the next segment, skipping the rest of the one whose
+// connection broke and any it cannot fetch; only when it gives up (its playlist cannot be
+// reloaded) is the stream connected again, with back-off, the channel meanwhile silent. A server whose certificate is refused is not tried again.
 #include "audio/sound/stream_record.h"
 
 // Starts the thread; the record's source must be open. False when the system has no thread
 // to give.
 bool StartStreamThread(StreamRecord& record);
 
-// Asks the thread to stop, cuts off any blocked network wait and joins it. Harmless when the
-// thread never started.
+// Asks the thread and the network reader to stop, cuts off any blocked network wait and joins
+// them. Harmless when neither started.
 void StopStreamThread(StreamRecord& record);

@@ -62,6 +62,7 @@ TEST(Https, ACertificateThatTheNamedCaSignedIsTrustedAndHeard) {
   ASSERT_TRUE(StartCapture());
   SslCertFile trust(TestCa().c_str());
   TlsStreamServer server;
+  server.seconds = 20;  // a live station: a whole file at once is read ahead at once and asked for again
   ASSERT_TRUE(StartTlsStreamServer(server)) << "the HTTPS server did not come up";
   std::vector<float> heard = CaptureStream(TlsStreamServerUrl(server), 2.5);
   ASSERT_FALSE(heard.empty()) << "the stream could not be created";

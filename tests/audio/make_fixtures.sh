@@ -43,6 +43,21 @@ encode "$out/chain_song1.ogg" 440 4 44100 2 -c:a libvorbis -q:a 4
 encode "$out/chain_song2.ogg" 880 8 22050 1 -c:a libvorbis -q:a 4
 cat "$out/chain_song1.ogg" "$out/chain_song2.ogg" > "$out/chained.ogg"
 
+# Programmes of 250 ms notes, each one of 64 frequencies 100 Hz apart in an order that comes
+# round only after 16 s, over a quiet noise that makes every moment unlike every other, so that
+# a repeat or a skip shows to the sample. Each comes with its decoding, the reference that a
+# captured output is set against. Two orders: a station, and the same one back with a new encoder.
+programme() {  # programme NAME STEP FIRST NOISE-SIGN: note n is frequency STEP * n + FIRST of the 64
+  local note="(400+100*mod($2*floor(4*t)+$3\,64))"
+  ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
+    -i "aevalsrc=0.4*sin(2*PI*$note*t)$4 0.03*(2*random(0)-1):s=44100:c=stereo:d=40" \
+    -c:a libmp3lame -b:a 128k "$out/$1.mp3" &&
+    ffmpeg -nostdin -hide_banner -loglevel error -y -i "$out/$1.mp3" -f s16le -c:a pcm_s16le "$out/$1.raw" ||
+    { echo "make_fixtures.sh: cannot make the programme $1" >&2; exit 1; }
+}
+programme programme_a 23 0 +
+programme programme_b 29 7 -
+
 # HLS: AAC in MPEG-TS segments of two seconds under a playlist.
 encode "$out/hls/index.m3u8" 698 12 44100 2 -c:a aac -b:a 128k -f hls -hls_time 2 -hls_list_size 0 \
   -hls_playlist_type vod -hls_segment_filename "$out/hls/segment%d.ts"

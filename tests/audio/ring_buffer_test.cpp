@@ -30,6 +30,23 @@ TEST(RingBuffer, TakesWhatFitsAndGivesBackInOrderAcrossTheWrap) {
   EXPECT_EQ(RingBufferFill(ring), 0u);
 }
 
+TEST(RingBuffer, HeldBackSamplesMayStillChangeAndReachTheReaderWhenMoreComeOrOnRelease) {
+  RingBuffer ring;
+  InitRingBuffer(ring, 8, 3);
+  std::vector<RingSample> taken(8);
+  EXPECT_EQ(WriteRingBuffer(ring, Counting(0, 5).data(), 5), 5u);
+  EXPECT_EQ(RingBufferFill(ring), 2u) << "the newest three held back";
+  ASSERT_EQ(RingBufferHeld(ring), 3u);
+  HeldRingSample(ring, 0) = 100;
+  EXPECT_EQ(WriteRingBuffer(ring, Counting(5, 10).data(), 10), 3u) << "held samples take room too";
+  EXPECT_EQ(ReadRingBuffer(ring, taken.data(), 8), 5u);
+  EXPECT_EQ(std::vector<RingSample>(taken.begin(), taken.begin() + 5), (std::vector<RingSample>{0, 1, 100, 3, 4}));
+  ReleaseRingBuffer(ring);
+  EXPECT_EQ(RingBufferHeld(ring), 0u);
+  EXPECT_EQ(ReadRingBuffer(ring, taken.data(), 8), 3u);
+  EXPECT_EQ(std::vector<RingSample>(taken.begin(), taken.begin() + 3), Counting(5, 3));
+}
+
 TEST(RingBuffer, OneWriterAndOneReaderOnTheirOwnThreadsLoseNothing) {
   constexpr size_t Total = 200000;
   RingBuffer ring;

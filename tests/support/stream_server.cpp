@@ -68,28 +68,38 @@ std::string MetadataBlock(int song) {
 }
 
 // The body as it goes on the wire: with a metadata block after every metaInterval audio bytes.
-std::string WireBody(const StreamRoute& route, bool withMetadata) {
-  if (!withMetadata) return route.body;
+std::string WireBody(const StreamRoute& route, const std::string& body, bool withMetadata) {
+  if (!withMetadata) return body;
   std::string wire;
-  for (size_t at = 0, song = 1; at < route.body.size(); at += route.metaInterval, ++song) {
-    wire += route.body.substr(at, route.metaInterval);
-    if (at + route.metaInterval <= route.body.size()) wire += MetadataBlock(static_cast<int>(song));
+  for (size_t at = 0, song = 1; at < body.size(); at += route.metaInterval, ++song) {
+    wire += body.substr(at, route.metaInterval);
+    if (at + route.metaInterval <= body.size()) wire += MetadataBlock(static_cast<int>(song));
   }
   return wire;
 }
 
-void SendPaced(StreamServer& server, int client, const StreamRoute& route, const std::string& wire) {
+void SendPaced(StreamServer& server, int client, const StreamRoute& route, bool withMetadata) {
   if (route.bytesPerSecond <= 0) {
-    SendAll(server, client, wire);
+    SendAll(server, client, WireBody(route, route.body, withMetadata));
     return;
   }
+  double burstSeconds = route.burstSeconds;
+  size_t begin = 0;
+  if (route.live) {
+    double onAir = route.liveFrom + std::chrono::duration<double>(Clock::now() - server.onAir).count();
+    burstSeconds = std::min(burstSeconds, onAir);
+    begin = std::min(route.body.size(), static_cast<size_t>(route.bytesPerSecond * (onAir - burstSeconds)));
+  }
+  std::string body = route.body.substr(begin);
+  std::string wire = WireBody(route, body, withMetadata);
+  if (body.empty()) return;
   // The wire carries a little more than the audio where metadata is woven in; pace the wire.
-  double wireRate = route.bytesPerSecond * static_cast<double>(wire.size()) / static_cast<double>(route.body.size());
+  double wireRate = route.bytesPerSecond * static_cast<double>(wire.size()) / static_cast<double>(body.size());
   auto start = Clock::now();
   size_t sent = 0;
   while (sent < wire.size() && !server.stopping) {
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    size_t due = static_cast<size_t>(wireRate * (route.burstSeconds + elapsed + PaceStepSeconds));
+    size_t due = static_cast<size_t>(wireRate * (burstSeconds + elapsed + PaceStepSeconds));
     due = std::min(due, wire.size());
     if (due > sent) {
       if (!SendAll(server, client, wire.substr(sent, due - sent))) return;
@@ -123,7 +133,7 @@ void ServeClient(StreamServer& server, int client) {
         if (later) {
           SendAll(server, client, route->laterBody);
         } else {
-          SendPaced(server, client, *route, WireBody(*route, withMetadata));
+          SendPaced(server, client, *route, withMetadata);
         }
       }
     }
@@ -149,6 +159,7 @@ void AcceptClients(StreamServer& server) {
 
 bool StartStreamServer(StreamServer& server) {
   server.stopping = false;
+  server.onAir = Clock::now();
   std::string error;
   server.listener = ts::ListenOnLoopback(server.port, server.port, error);
   if (server.listener < 0) return false;

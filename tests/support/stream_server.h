@@ -7,6 +7,7 @@
 // Every wait is bounded by the body's length and by StopStreamServer, which ends all of them
 // at once; the server never outlives its record.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -21,6 +22,9 @@ struct StreamRoute {
   std::string laterBody = {};   // unless empty, sent at once instead to every visit after the first
   double bytesPerSecond = 0;    // real-time pace after the burst; 0 sends everything at once
   double burstSeconds = 3.0;    // sent at connect, as servers do to fill a player's buffer
+  bool live = false;            // as a mount on air: every listener at the same moment of the body,
+                                // a new one from burstSeconds before it (less at the start)
+  double liveFrom = 0;          // live: the second of the body on air when the server starts
   bool icy = false;             // answer "ICY 200 OK" and, when asked, add metadata
   size_t metaInterval = 8192;   // icy-metaint: audio bytes between metadata blocks
 };
@@ -36,6 +40,7 @@ struct StreamServer {
   std::vector<std::thread> threads;    // the accepting thread and one per client
   std::atomic<int> connectionsServed{0};
   std::atomic<int> metadataServed{0};  // connections that got ICY metadata woven in
+  std::chrono::steady_clock::time_point onAir{};  // when live routes began, at the last start
 };
 
 // Listens on 127.0.0.1 (on server.port if set, else a free port) and serves server.routes.
