@@ -3,9 +3,8 @@
 # themselves run on the build machine: Python by its path, which CTest does not hand to the
 # emulator as it does a target.
 foreach(package zip installer)
-  add_test(NAME package_windows_${package}
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_${package}_test.py
-                   --binary $<TARGET_FILE:efirator> --data ${PROJECT_SOURCE_DIR}/data)
-  set_tests_properties(package_windows_${package} PROPERTIES LABELS package TIMEOUT 300
-                       ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;EFIRATOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  efirator_wine_command_test(NAME package_windows_${package} LABELS package TIMEOUT 300
+    ENVIRONMENT PYTHONDONTWRITEBYTECODE=1 EFIRATOR_BUILD_DIR=${CMAKE_BINARY_DIR}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_${package}_test.py
+            --binary $<TARGET_FILE:efirator> --data ${PROJECT_SOURCE_DIR}/data)
 endforeach()

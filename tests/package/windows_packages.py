@@ -33,8 +33,9 @@ def make_package(session, generator):
 
 
 def wine_env(session):
+    locale = os.environ.get("EFIRATOR_WINE_LOCALE", "ru_RU.UTF-8")  # the test setup's
     return dict(os.environ, WINEPREFIX=session.path("wine-prefix"), WINEDEBUG="-all",
-                LANG="ru_RU.UTF-8", DISPLAY=session.display)
+                LANG=locale, LC_ALL=locale, DISPLAY=session.display)
 
 
 @contextlib.contextmanager
