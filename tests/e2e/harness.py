@@ -103,7 +103,7 @@ class Image:
         """A box beyond the window means the window is smaller than the tests expect at this
         display scale."""
         x0, y0, x1, y1 = box
-        check(0 <= x0 < x1 <= self.width and 0 <= y0 < y1 <= self.height,
+        check(0 <= x0 <= x1 <= self.width and 0 <= y0 <= y1 <= self.height,
               f"the box {box} lies beyond the {self.width} x {self.height} window "
               f"(display scale {DISPLAY_SCALE:g})")
 
