@@ -46,6 +46,7 @@ IN_PRIVATE_NET = os.path.join(SOURCE_ROOT, "tests", "support", "in-private-net")
 WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
 UNDER_WINE = os.path.join(SOURCE_ROOT, "tests", "support", "under-wine")
 WINE_SESSION_TIMEOUT = 200  # seconds for a prefix's server and first boot (wine-session bounds its own)
+WINE_PREFIX = "wine-prefix"  # the folder of a session's own Wine prefix, in its temp folder
 WINE_UNMAP_WAIT = 3       # seconds Wine waits, without a window manager, for a hidden window to go
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
@@ -239,8 +240,9 @@ class Session:
         if self.wine_started:
             subprocess.run([WINE_SESSION, "stop", self.wine_prefix], stdin=subprocess.DEVNULL,
                            timeout=COMMAND_TIMEOUT * 6)
-            # Nearly a gigabyte, and of no use for looking into a failure.
-            shutil.rmtree(self.wine_prefix, ignore_errors=True)
+        # A Wine prefix (the player's, or a package test's) is nearly a gigabyte, and of no use
+        # for looking into a failure.
+        shutil.rmtree(self.path(WINE_PREFIX), ignore_errors=True)
         if not keep_temp:
             shutil.rmtree(self.temp, ignore_errors=True)
 
@@ -482,7 +484,7 @@ def run_test(name, body, private_net=False):
         sys.exit(run_in_private_net(name))
     session = Session(name)
     if args.wine:
-        session.wine_prefix = session.path("wine-prefix")
+        session.wine_prefix = session.path(WINE_PREFIX)
     failed = True
     try:
         body(session, args)
