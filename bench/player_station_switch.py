@@ -487,7 +487,8 @@ def our_builds(args):
 def report(args, floors, chain, pointer, times, costs):
     median = statistics.median
     builds = our_builds(args)
-    print(f"player: {', '.join(builds.values())}; {args.runs} alternated runs each; playback stretch "
+    binaries = ", ".join(dict.fromkeys(binary for binary, _ in builds.values()))
+    print(f"player: {binaries}; {args.runs} alternated runs each; playback stretch "
           f"{args.play_seconds:g} s; load average {os.getloadavg()[0]:.1f} at the end, "
           f"{os.cpu_count()} cores")
     print(f"server floor: icecast's first byte of audio {median(floors):.3f} s after a plain request")
