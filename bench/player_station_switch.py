@@ -17,10 +17,13 @@ Times are taken by sample position in the recording, so the recorder's delivery 
 out. Prints medians, the time beyond each connection's own first byte of audio, and the ratios.
 
 With --windows-binary the Windows build of the player, under Wine, takes part in the same runs
-as one more contender (Wine is not Windows: its figures say what Wine costs as well).
+as one more contender (Wine is not Windows: its figures say what Wine costs as well); with
+--wine-pulse-latency MS as well, once more with PULSE_LATENCY_MSEC=MS in its environment, which
+makes Wine's PulseAudio driver keep that much sound queued on the server.
 
 usage: player_station_switch.py --binary build/app/efirator [--data data] [--runs N]
-                                [--play-seconds S] [--windows-binary build-windows/app/efirator.exe]
+                                [--play-seconds S] [--windows-binary build-windows/app/efirator.exe
+                                [--wine-pulse-latency MS]]
 """
 import argparse
 import array
@@ -121,13 +124,21 @@ class ToneRecorder:
         return None
 
     def gaps(self, frequency, from_time, to_time):
-        """Runs of chunks between the two times in which the tone is not audible."""
+        """Runs of chunks between the two times in which the tone is not audible, as (seconds
+        from from_time to the run's start, its length in chunks)."""
         index = self.frequencies.index(frequency)
         with self.lock:
             first = max(0, math.ceil((from_time - self.clock.start) * RATE / CHUNK_FRAMES))
             last = min(len(self.levels), int((to_time - self.clock.start) * RATE / CHUNK_FRAMES))
             quiet = [self.levels[chunk][index] <= AUDIBLE for chunk in range(first, last)]
-        return sum(1 for n, q in enumerate(quiet) if q and (n == 0 or not quiet[n - 1]))
+        runs = []
+        for n, q in enumerate(quiet):
+            if q and (n == 0 or not quiet[n - 1]):
+                runs.append([n, 0])
+            if q:
+                runs[-1][1] += 1
+        offset = first * CHUNK_FRAMES / RATE - (from_time - self.clock.start)
+        return [(n * CHUNK_FRAMES / RATE + offset, length) for n, length in runs]
 
     def wait_for_onset(self, frequency, after_chunk, what):
         return wait_until(what, lambda: self.onset_time(frequency, after_chunk), SOUND_TIMEOUT)
@@ -258,10 +269,11 @@ class Player:
     """One run of the shipped player: started in a fresh folder, the genre loaded, its two
     station rows found."""
 
-    def __init__(self, session, binary, args, run):
+    def __init__(self, session, build, args, run):
         self.session = session
         runtime = session.make_runtime_folder(args.data, name=f"runtime-{run}")
-        self.process = session.start_player(binary, runtime)
+        binary, extra_env = build
+        self.process = session.start_player(binary, runtime, extra_env)
         self.window = session.find_window(self.process)
         with open(os.path.join(args.data, "стили.txt"), "rb") as f:
             genres = f.read().splitlines()
@@ -352,8 +364,8 @@ def chain_floor(session, server, recorder, watcher):
     return heard - written
 
 
-def player_times(session, binary, args, recorder, stamps, pointer, run):
-    player = Player(session, binary, args, run)
+def player_times(session, build, args, recorder, stamps, pointer, run):
+    player = Player(session, build, args, run)
     try:
         first = onset(recorder, stamps, STATIONS[0][2],
                       lambda: player.double_click_station(pointer, 0), "the player's first tone")
@@ -421,8 +433,8 @@ def playback_cost(recorder, process, seconds):
     return cost + (recorder.gaps(STATIONS[0][2], start, start + seconds),)
 
 
-def player_cost(session, binary, args, recorder, pointer, run, seconds):
-    player = Player(session, binary, args, f"cost-{run}")
+def player_cost(session, build, args, recorder, pointer, run, seconds):
+    player = Player(session, build, args, f"cost-{run}")
     try:
         wait_for_silence(recorder)
         chunk = recorder.now_chunk()
@@ -445,25 +457,38 @@ def mpv_cost(session, recorder, pointer, links, run, seconds):
         mpv.end()
 
 
+def describe_gaps(gaps):
+    """How many gaps, and when each began in the stretch and how long it lasted."""
+    chunk_ms = CHUNK_FRAMES * 1000 // RATE
+    each = ", ".join(f"{start:.1f} s {length * chunk_ms} ms" for start, length in gaps)
+    return f"{len(gaps)} ({each})" if gaps else "0"
+
+
 def alternated(run, steps):
     return steps if run % 2 == 0 else list(reversed(steps))
 
 
 MPV_PEERS = ("mpv running", "mpv launched")
+NAME_WIDTH = 16           # of a contender's name in the tables
 
 
 def our_builds(args):
-    """Each build of the player in the run, by its name in the figures."""
-    builds = {"efirator": args.binary}
+    """Each build of the player in the run, as (binary, what it adds to its environment), by its
+    name in the figures."""
+    builds = {"efirator": (args.binary, {})}
     if args.windows_binary:
-        builds["efirator.exe"] = args.windows_binary
+        builds["efirator.exe"] = (args.windows_binary, {})
+        if args.wine_pulse_latency:
+            builds[f"exe, pulse {args.wine_pulse_latency}"] = (
+                args.windows_binary, {"PULSE_LATENCY_MSEC": str(args.wine_pulse_latency)})
     return builds
 
 
 def report(args, floors, chain, pointer, times, costs):
     median = statistics.median
     builds = our_builds(args)
-    print(f"player: {', '.join(builds.values())}; {args.runs} alternated runs each; playback stretch "
+    binaries = ", ".join(dict.fromkeys(binary for binary, _ in builds.values()))
+    print(f"player: {binaries}; {args.runs} alternated runs each; playback stretch "
           f"{args.play_seconds:g} s; load average {os.getloadavg()[0]:.1f} at the end, "
           f"{os.cpu_count()} cores")
     print(f"server floor: icecast's first byte of audio {median(floors):.3f} s after a plain request")
@@ -476,7 +501,7 @@ def report(args, floors, chain, pointer, times, costs):
     # The recorder's clock runs ahead of the sound server by the chain's floor; beyond the byte
     # is also given with it taken out, which is what the goal is judged on.
     floor = median(chain)
-    print(f"{'':<14}{'first sound s':>15}{'switch s':>10}{'beyond byte s':>15}{'switch beyond s':>17}"
+    print(f"{'':<{NAME_WIDTH}}{'first sound s':>15}{'switch s':>10}{'beyond byte s':>15}{'switch beyond s':>17}"
           f"{'less chain floor s':>20}")
     summary = {}
     for name in times:
@@ -484,10 +509,10 @@ def report(args, floors, chain, pointer, times, costs):
                    for key in ("total", "beyond") for part in (0, 1)]
         figures += [figures[2] - floor, figures[3] - floor]
         summary[name] = figures
-        print(f"{name:<14}{figures[0]:>15.3f}{figures[1]:>10.3f}{figures[2]:>15.3f}{figures[3]:>17.3f}"
+        print(f"{name:<{NAME_WIDTH}}{figures[0]:>15.3f}{figures[1]:>10.3f}{figures[2]:>15.3f}{figures[3]:>17.3f}"
               f"{figures[4]:>10.3f} / {figures[5]:.3f}")
     print("where the time goes, ms (medians of each stage; first sound / switch):")
-    print(f"{'':<14}" + "".join(f"{stage:>21}" for stage in STAGES))
+    print(f"{'':<{NAME_WIDTH}}" + "".join(f"{stage:>21}" for stage in STAGES))
     for name in times:
         cells = []
         for stage in range(len(STAGES)):
@@ -497,14 +522,15 @@ def report(args, floors, chain, pointer, times, costs):
                         if t[part]["stages"][stage] is not None]
                 pair.append(f"{median(seen) * 1000:.0f}" if seen else "-")
             cells.append(" / ".join(pair))
-        print(f"{name:<14}" + "".join(f"{cell:>21}" for cell in cells))
-    print(f"{'':<14}{'CPU % of a core':>18}{'peak MB':>10}{'gaps':>6}")
+        print(f"{name:<{NAME_WIDTH}}" + "".join(f"{cell:>21}" for cell in cells))
+    print(f"{'':<{NAME_WIDTH}}{'CPU % of a core':>18}{'peak MB':>10}{'gaps':>6}  gaps in each run")
     for name in costs:
         cpu = median(c for c, _, _ in costs[name]) / args.play_seconds * 100
         memory = median(m for _, m, _ in costs[name])
-        gaps = max(g for _, _, g in costs[name])
+        gaps = max(len(g) for _, _, g in costs[name])
+        each = ", ".join(str(len(g)) for _, _, g in costs[name])
         summary[name] += [cpu, memory]
-        print(f"{name:<14}{cpu:>18.2f}{memory:>10.1f}{gaps:>6}")
+        print(f"{name:<{NAME_WIDTH}}{cpu:>18.2f}{memory:>10.1f}{gaps:>6}  {each}")
     names = ("first sound", "switch", "beyond the byte less the floor, first sound", "switch")
     for build in builds:
         ours = summary[build]
@@ -570,7 +596,8 @@ def body(session, args):
                     costs[name].append(mpv_cost(session, recorder, pointer, links, run,
                                                 args.play_seconds))
                 print(f"run {run + 1} {name}: CPU {costs[name][-1][0]:.2f} s, "
-                      f"peak {costs[name][-1][1]:.1f} MB, gaps {costs[name][-1][2]}", flush=True)
+                      f"peak {costs[name][-1][1]:.1f} MB, gaps {describe_gaps(costs[name][-1][2])}",
+                      flush=True)
         report(args, floors, chain, pointer, times, costs)
         pointer.close()
     finally:
@@ -586,10 +613,14 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--play-seconds", type=float, default=60)
     parser.add_argument("--windows-binary", help="the Windows build's efirator.exe, run under Wine")
+    parser.add_argument("--wine-pulse-latency", type=int, metavar="MS",
+                        help="run the Windows build once more with PULSE_LATENCY_MSEC=MS")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
     if not os.access(args.binary, os.X_OK):
         fail(f"{args.binary} is not an executable: build the efirator target first")
+    if args.wine_pulse_latency and not args.windows_binary:
+        fail("--wine-pulse-latency is for the Windows build: give --windows-binary too")
     if args.windows_binary:
         args.windows_binary = os.path.abspath(args.windows_binary)
         if not os.path.isfile(args.windows_binary):

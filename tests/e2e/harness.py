@@ -18,7 +18,22 @@ import time
 
 WINDOW_TITLE = "Эфиратор"
 SHIPPED_FILES = ("стили.txt", "star.ico", "star_loud.ico")
-SCREEN = "1024x768x24"
+
+# The display scale of the Windows build's test setup (the DPI its Wine prefix has): the window
+# lays itself out in the sizes stated for 96 DPI times this, so the tests' positions follow it.
+WINE_DPI = os.environ.get("EFIRATOR_WINE_DPI", "96")
+if not WINE_DPI.isdigit():
+    sys.exit(f"harness: EFIRATOR_WINE_DPI is {WINE_DPI!r}, not a number of dots per inch")
+DISPLAY_SCALE = int(WINE_DPI) / 96
+
+
+def scaled(*values):
+    """Sizes and positions stated at 96 DPI, at the display's scale, rounded as Windows' MulDiv
+    rounds them."""
+    return tuple(int(value * DISPLAY_SCALE + 0.5) for value in values)
+
+
+SCREEN = "{}x{}x24".format(*scaled(1024, 768))
 
 COMMAND_TIMEOUT = 10      # seconds for one helper command (xdotool, xprop, import)
 DISPLAY_TIMEOUT = 10      # seconds for Xvfb to announce its display
@@ -31,6 +46,7 @@ IN_PRIVATE_NET = os.path.join(SOURCE_ROOT, "tests", "support", "in-private-net")
 WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
 UNDER_WINE = os.path.join(SOURCE_ROOT, "tests", "support", "under-wine")
 WINE_SESSION_TIMEOUT = 200  # seconds for a prefix's server and first boot (wine-session bounds its own)
+WINE_PREFIX = "wine-prefix"  # the folder of a session's own Wine prefix, in its temp folder
 WINE_UNMAP_WAIT = 3       # seconds Wine waits, without a window manager, for a hidden window to go
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
@@ -84,10 +100,20 @@ class Image:
     def grey_row(self, y, x0, x1):
         return self.grey[y * self.width + x0:y * self.width + x1]
 
+    def check_inside(self, box):
+        """A box beyond the window means the window is smaller than the tests expect at this
+        display scale."""
+        x0, y0, x1, y1 = box
+        check(0 <= x0 <= x1 <= self.width and 0 <= y0 <= y1 <= self.height,
+              f"the box {box} lies beyond the {self.width} x {self.height} window "
+              f"(display scale {DISPLAY_SCALE:g})")
+
     def luminance(self, x, y):
         return self.grey[y * self.width + x]
 
     def differs_from(self, other, box):
+        self.check_inside(box)
+        other.check_inside(box)
         x0, y0, x1, y1 = box
         return any(self.rgb[3 * (y * self.width + x0):3 * (y * self.width + x1)]
                    != other.rgb[3 * (y * other.width + x0):3 * (y * other.width + x1)]
@@ -96,6 +122,7 @@ class Image:
     def dark_bands(self, box, threshold=110):
         """The runs of pixel rows in box that hold a dark pixel, as (top, bottom) pairs with bottom
         excluded: one band per line of text."""
+        self.check_inside(box)
         x0, y0, x1, y1 = box
         bands, top = [], None
         for y in range(y0, y1):
@@ -118,6 +145,7 @@ class Image:
     def shaded_pixels(self, box, threshold=215):
         """How many pixels in box are darker than the light faces of the window (white list
         ground, button-face grid lines)."""
+        self.check_inside(box)
         x0, y0, x1, y1 = box
         below = bytes(1 if value < threshold else 0 for value in range(256))
         return sum(self.grey_row(y, x0, x1).translate(below).count(1) for y in range(y0, y1))
@@ -212,6 +240,9 @@ class Session:
         if self.wine_started:
             subprocess.run([WINE_SESSION, "stop", self.wine_prefix], stdin=subprocess.DEVNULL,
                            timeout=COMMAND_TIMEOUT * 6)
+        # A Wine prefix (the player's, or a package test's) is nearly a gigabyte, and of no use
+        # for looking into a failure.
+        shutil.rmtree(self.path(WINE_PREFIX), ignore_errors=True)
         if not keep_temp:
             shutil.rmtree(self.temp, ignore_errors=True)
 
@@ -292,14 +323,17 @@ class Session:
         self.player_env = env
         return env
 
-    def start_player(self, binary, runtime):
+    def start_player(self, binary, runtime, extra_env=None):
+        """Starts the player in runtime, with extra_env added to the desktop session's
+        environment."""
         if self.player_env is None:
             self.prepare_player_env()
+        env = dict(self.player_env, **(extra_env or {}))
         # A Windows build (an .exe) runs under Wine once a prefix is given; a Linux one as it is.
         if self.wine_prefix is None or not binary.endswith(".exe"):
             self.descender_gap = 0
-            return self.spawn([binary], "player", cwd=runtime, env=self.player_env)
-        self.descender_gap = 1
+            return self.spawn([binary], "player", cwd=runtime, env=env)
+        self.descender_gap = scaled(1)[0]
         # Wine's desktop takes the display of the prefix's first process, and its server must
         # be started in this network namespace, so the session starts here, with the display.
         if not self.wine_started:
@@ -309,8 +343,7 @@ class Session:
                                      timeout=WINE_SESSION_TIMEOUT)
             check(started.returncode == 0, "the Wine session did not start: "
                   + started.stderr.decode(errors="replace"))
-        return self.spawn([UNDER_WINE, self.wine_prefix, binary], "player", cwd=runtime,
-                          env=self.player_env)
+        return self.spawn([UNDER_WINE, self.wine_prefix, binary], "player", cwd=runtime, env=env)
 
     def find_window(self, player, title=WINDOW_TITLE, timeout=WINDOW_TIMEOUT):
         """The id of the player's visible top-level window with that exact title."""
@@ -439,13 +472,19 @@ def run_test(name, body, private_net=False):
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--data", required=True)
-    parser.add_argument("--wine-prefix", help="run the Windows build under Wine in this prefix")
+    parser.add_argument("--wine", action="store_true",
+                        help="run the Windows build under Wine, in a prefix of the test's own and "
+                             "in the locale and at the DPI of EFIRATOR_WINE_LOCALE and _DPI")
     args = parser.parse_args()
+    if DISPLAY_SCALE != 1 and not args.wine:
+        print(f"FAIL {name}: EFIRATOR_WINE_DPI is {WINE_DPI}, which only the Windows build under "
+              "Wine (--wine) is run at")
+        sys.exit(1)
     if private_net and not os.environ.get("IN_PRIVATE_NET"):
         sys.exit(run_in_private_net(name))
     session = Session(name)
-    if args.wine_prefix:
-        session.wine_prefix = os.path.abspath(args.wine_prefix)
+    if args.wine:
+        session.wine_prefix = session.path(WINE_PREFIX)
     failed = True
     try:
         body(session, args)

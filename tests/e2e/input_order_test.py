@@ -12,7 +12,7 @@ import struct
 import time
 
 from fixture_site import FixtureSite, genre_page, playlist
-from harness import TestFailure, check, run_test, wait_for_value, wait_until
+from harness import TestFailure, check, run_test, scaled, wait_for_value, wait_until
 from player_views import (HEADER, LIST_INSIDE, LOAD_TIMEOUT, SHOT_TIMEOUT, TOGGLE_BUTTON,
                           double_click_row, station_bands, text_start, wait_for_genre_rows,
                           wait_for_station_rows)
@@ -23,7 +23,7 @@ HOLD = 3.0                # seconds the server holds back playlist 0
 # Longer than the double-click interval, so that the single click stays a click of its own.
 CLICK_PAUSE = 0.8
 PLAIN, LOUD = (0, 200, 0), (220, 0, 0)
-GROUND_X = (200, 330)     # where a row shows only its ground: right of every title
+GROUND_X = scaled(200, 330)  # where a row shows only its ground: right of every title
 
 
 def playlist_path(n):

@@ -1,13 +1,14 @@
 """Where the player's widgets stand in its client area, and how the tests read and drive them
 through screenshots and clicks."""
-from harness import check
+from harness import check, scaled
 
-TOGGLE_BUTTON = (45, 15)            # centre of the button at 10,5 70 x 20
-SLIDER = (170, 5, 390, 25)          # the volume slider's box
-LIST_BOX = (5, 30, 395, 495)        # both lists stand here
-LIST_INSIDE = (8, 33, 392, 492)     # inside the list frame
-HEADER = (8, 30, 392, 50)           # where the station list's header line stands
-BELOW_HEADER = (8, 55, 392, 492)
+# Client positions at 96 DPI, at the display's scale.
+TOGGLE_BUTTON = scaled(45, 15)            # centre of the button at 10,5 70 x 20
+SLIDER = scaled(170, 5, 390, 25)          # the volume slider's box
+LIST_BOX = scaled(5, 30, 395, 495)        # both lists stand here
+LIST_INSIDE = scaled(8, 33, 392, 492)     # inside the list frame
+HEADER = scaled(8, 30, 392, 50)           # where the station list's header line stands
+BELOW_HEADER = scaled(8, 55, 392, 492)
 DARK = 110                          # grey level below which a pixel is text
 
 SHOT_TIMEOUT = 5                    # seconds for the window to show a state

@@ -4,12 +4,13 @@ genre rows, the view toggle, the close box; with the shipped data, without the g
 icons, and with genres but no icons."""
 import os
 
-from harness import SHIPPED_FILES, WINDOW_TITLE, check, run_test, save_for_docs, wait_for_value
+from harness import (SHIPPED_FILES, WINDOW_TITLE, check, run_test, save_for_docs, scaled,
+                     wait_for_value)
 from player_views import (BELOW_HEADER, DARK, HEADER, LIST_BOX, LIST_INSIDE, SHOT_TIMEOUT,
                           TOGGLE_BUTTON, close_and_expect_exit, text_start, wait_for_genre_rows)
 
-CLIENT_SIZE = (400, 500)
-MIN_SIZE, MAX_SIZE = (400, 235), (400, 730)
+CLIENT_SIZE = scaled(400, 500)
+MIN_SIZE, MAX_SIZE = scaled(400, 235), scaled(400, 730)
 CLOSE_LIMIT = 2.0                   # seconds from the close box to the end of the process
 SETTLE_TIMEOUT = 2                  # seconds for the window's settings after it is mapped
 

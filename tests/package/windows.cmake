@@ -3,17 +3,15 @@ add_executable(version_info version_info.cpp)
 target_link_libraries(version_info PRIVATE version shell32)
 efirator_warnings(version_info)
 
-# The Windows packages and programs under Wine. The ZIP and installer tests make their package
-# from this build tree with cpack, the version test reads the programs in it; each opens them in
-# a Wine prefix and on a display of its own, not in the suite's prefix. The tests themselves run
-# on the build machine: Python by its path, which CTest does not hand to the emulator as it does
-# a target.
+# The Windows packages and programs under Wine, in every setup's locale. The ZIP and installer
+# tests make their package from this build tree with cpack, the version test reads the programs
+# in it; each opens them in a Wine prefix and on a display of its own, not in the suite's prefix.
+# The tests themselves run on the build machine: Python by its path.
 foreach(package zip installer version)
-  add_test(NAME package_windows_${package}
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_${package}_test.py
-                   --binary $<TARGET_FILE:efirator> --data ${PROJECT_SOURCE_DIR}/data)
-  set_tests_properties(package_windows_${package} PROPERTIES LABELS package TIMEOUT 300
-                       ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;EFIRATOR_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  efirator_wine_command_test(NAME package_windows_${package} LABELS package TIMEOUT 300
+    ENVIRONMENT PYTHONDONTWRITEBYTECODE=1 EFIRATOR_BUILD_DIR=${CMAKE_BINARY_DIR}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_${package}_test.py
+            --binary $<TARGET_FILE:efirator> --data ${PROJECT_SOURCE_DIR}/data)
 endforeach()
 
 # The programs are built hardened; read from the files, so on the build machine.

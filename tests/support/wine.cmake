@@ -1,16 +1,112 @@
-# The Windows build's tests run under Wine through CTest: every test program through the emulator,
-# in a Wine prefix of the suite's own under the build tree, with one wineserver started before
-# the first test and ended after the last (a fixture, so a test run alone gets both too).
-set(EFIRATOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/under-wine ${EFIRATOR_WINE_PREFIX})
+# The Windows build's tests run under Wine through CTest, once in every setup: a locale, whose
+# code page Wine makes the ANSI code page, and a display DPI. Each setup has a folder of its own
+# under the build tree, wine/SETUP/, with a Wine prefix that its tests share; its wineserver is
+# started before the setup's first test and ended after its last (a fixture, so a test run alone
+# gets both too), and the code page and DPI that programs really get there are checked before
+# any test of the setup runs. Tests are named SETUP/NAME (ru_RU/directory_tests,
+# ja_JP-144dpi/e2e_window) and labelled with the locale and the DPI (ctest -L ja_JP, -L 144dpi).
 
-add_test(NAME wine_start COMMAND ${CMAKE_CURRENT_LIST_DIR}/wine-session start ${EFIRATOR_WINE_PREFIX})
-set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 240)
-add_test(NAME wine_stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/wine-session stop ${EFIRATOR_WINE_PREFIX})
-set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
+# Locale and its ANSI code page: Cyrillic, the program's own texts; a Western one; one where a
+# Windows-1251 byte reads as the lead byte of a two-byte character.
+set(EFIRATOR_WINE_LOCALES ru_RU 1251 en_US 1252 ja_JP 932)
+# The whole suite runs at 96 DPI; the window layer's tests and the player end to end run at
+# 150 % too, in these locales.
+set(EFIRATOR_WINE_SCALED_DPI 144)
+set(EFIRATOR_WINE_SCALED_LOCALES ru_RU en_US ja_JP)
 
-# One CTest test per program: listing a program's cases would start Wine at build time.
-function(efirator_wine_test target)
-  add_test(NAME ${target} COMMAND ${target} ${ARGN})
-  set_tests_properties(${target} PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300)
+set(EFIRATOR_WINE_SUPPORT ${CMAKE_CURRENT_LIST_DIR})
+set(EFIRATOR_WINE_SETUPS)
+set(locales ${EFIRATOR_WINE_LOCALES})
+while(locales)
+  list(POP_FRONT locales locale code_page)
+  foreach(dpi 96 ${EFIRATOR_WINE_SCALED_DPI})
+    if(dpi EQUAL 96)
+      set(setup ${locale})
+      set(EFIRATOR_WINE_${setup}_WHOLE_SUITE ON)
+    elseif(locale IN_LIST EFIRATOR_WINE_SCALED_LOCALES)
+      set(setup ${locale}-${dpi}dpi)
+      set(EFIRATOR_WINE_${setup}_WHOLE_SUITE OFF)
+    else()
+      continue()
+    endif()
+    list(APPEND EFIRATOR_WINE_SETUPS ${setup})
+    set(EFIRATOR_WINE_${setup}_LOCALE ${locale})
+    set(EFIRATOR_WINE_${setup}_CODE_PAGE ${code_page})
+    set(EFIRATOR_WINE_${setup}_DPI ${dpi})
+  endforeach()
+endwhile()
+
+# efirator_wine_command_test(NAME name [SCALED] [TIMEOUT seconds] [LABELS label...]
+#                            [FIXTURES fixture...] [ENVIRONMENT VAR=value...] COMMAND command...)
+# Registers a command once per setup (SCALED: also in the setups at the larger DPI), as
+# SETUP/name, with the setup's locale and DPI in its environment (EFIRATOR_WINE_LOCALE,
+# EFIRATOR_WINE_DPI), which under-wine, wine-session and wine-desktop read. In the command,
+# <PREFIX> stands for the setup's shared prefix, whose session the test then needs, and
+# <OWN_PREFIX> for a prefix of the test's own in the setup's folder, which the scripts make and
+# remove.
+function(efirator_wine_command_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "SCALED" "NAME;TIMEOUT" "LABELS;FIXTURES;ENVIRONMENT;COMMAND")
+  if(NOT arg_NAME OR NOT arg_COMMAND OR arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "efirator_wine_command_test: NAME and COMMAND are needed, "
+                        "and '${arg_UNPARSED_ARGUMENTS}' is not understood")
+  endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 300)
+  endif()
+  foreach(setup IN LISTS EFIRATOR_WINE_SETUPS)
+    if(NOT arg_SCALED AND NOT EFIRATOR_WINE_${setup}_WHOLE_SUITE)
+      continue()
+    endif()
+    set(folder ${CMAKE_BINARY_DIR}/wine/${setup})
+    set(command ${arg_COMMAND})
+    list(TRANSFORM command REPLACE "<PREFIX>" ${folder}/prefix)
+    list(TRANSFORM command REPLACE "<OWN_PREFIX>" ${folder}/${arg_NAME}-prefix)
+    set(fixtures wine-${setup}-checked ${arg_FIXTURES})
+    if(arg_COMMAND MATCHES "<PREFIX>")
+      list(APPEND fixtures wine-${setup})
+    endif()
+    add_test(NAME ${setup}/${arg_NAME} COMMAND ${command})
+    set_tests_properties(${setup}/${arg_NAME} PROPERTIES
+      FIXTURES_REQUIRED "${fixtures}" TIMEOUT ${arg_TIMEOUT}
+      LABELS "${EFIRATOR_WINE_${setup}_LOCALE};${EFIRATOR_WINE_${setup}_DPI}dpi;${arg_LABELS}"
+      ENVIRONMENT "EFIRATOR_WINE_LOCALE=${EFIRATOR_WINE_${setup}_LOCALE}.UTF-8;EFIRATOR_WINE_DPI=${EFIRATOR_WINE_${setup}_DPI};${arg_ENVIRONMENT}")
+  endforeach()
 endfunction()
+
+# efirator_wine_test(target [FIXTURES fixture...] [TIMEOUT seconds] [ARGS argument...]): one CTest
+# test per program and setup, run in the setup's shared prefix. Listing a program's cases would
+# start Wine at build time.
+function(efirator_wine_test target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "FIXTURES;ARGS")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "efirator_wine_test: '${arg_UNPARSED_ARGUMENTS}' is not understood")
+  endif()
+  efirator_wine_command_test(NAME ${target} TIMEOUT ${arg_TIMEOUT} FIXTURES ${arg_FIXTURES}
+    COMMAND ${EFIRATOR_WINE_SUPPORT}/under-wine <PREFIX> $<TARGET_FILE:${target}> ${arg_ARGS})
+endfunction()
+
+add_executable(wine_setup_check ${CMAKE_CURRENT_LIST_DIR}/wine_setup_check.cpp)
+efirator_warnings(wine_setup_check)
+
+foreach(setup IN LISTS EFIRATOR_WINE_SETUPS)
+  set(prefix ${CMAKE_BINARY_DIR}/wine/${setup}/prefix)
+  set(labels "${EFIRATOR_WINE_${setup}_LOCALE};${EFIRATOR_WINE_${setup}_DPI}dpi")
+  set(environment "EFIRATOR_WINE_LOCALE=${EFIRATOR_WINE_${setup}_LOCALE}.UTF-8;EFIRATOR_WINE_DPI=${EFIRATOR_WINE_${setup}_DPI}")
+  add_test(NAME ${setup}/wine_start COMMAND ${EFIRATOR_WINE_SUPPORT}/wine-session start ${prefix})
+  set_tests_properties(${setup}/wine_start PROPERTIES FIXTURES_SETUP wine-${setup} TIMEOUT 240
+                       LABELS "${labels}" ENVIRONMENT "${environment}")
+  add_test(NAME ${setup}/wine_stop COMMAND ${EFIRATOR_WINE_SUPPORT}/wine-session stop ${prefix})
+  set_tests_properties(${setup}/wine_stop PROPERTIES FIXTURES_CLEANUP wine-${setup} TIMEOUT 60
+                       LABELS "${labels}" ENVIRONMENT "${environment}")
+  add_test(NAME ${setup}/wine_setup_check
+           COMMAND ${EFIRATOR_WINE_SUPPORT}/under-wine ${prefix} $<TARGET_FILE:wine_setup_check>
+                   ${EFIRATOR_WINE_${setup}_CODE_PAGE} ${EFIRATOR_WINE_${setup}_DPI})
+  set_tests_properties(${setup}/wine_setup_check PROPERTIES
+    FIXTURES_REQUIRED wine-${setup} FIXTURES_SETUP wine-${setup}-checked TIMEOUT 60
+    LABELS "${labels}" ENVIRONMENT "${environment}")
+endforeach()
+unset(locales)
+unset(setup)
+unset(prefix)
+unset(labels)
+unset(environment)
