@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -28,14 +30,18 @@ struct OutputDevice {
   std::string name;                                  // as SDL names it; empty for the default
   SDL_AudioSpec wanted{};                            // userdata: the opening's number
   bool runsIdle = false;                             // kept running while no channel plays
-  SDL_AudioDeviceID id = 0;                          // the current opening; 0 while closed
-  uintptr_t openings = 0;                            // control thread: how often it was opened
-  std::atomic<uintptr_t> mixing{0};                  // the opening whose callback may mix
   int rate = 0;
-  // Changed only while the current opening is locked, or while there is none.
-  std::array<PlaybackChannel*, MaxChannels> mixed{};
+  std::atomic<uintptr_t> mixing{0};                  // the opening whose callback may mix
   std::array<RingSample, MixChunkSamples> chunk{};   // the callback's scratch
-  std::thread closer;                                // closing the opening before, if any
+  // Shared by the control thread and the closer; held for no wait longer than an opening.
+  std::mutex lock;
+  std::condition_variable closeHandedOver;
+  SDL_AudioDeviceID id = 0;                          // the current opening; 0 while closed
+  SDL_AudioDeviceID closing = 0;                     // the opening the closer is closing; 0 none
+  uintptr_t openings = 0;                            // how often it was opened
+  bool closerRuns = false;                           // else closes are made where they are asked
+  // Changed under lock, and also under the current opening's device lock while there is one.
+  std::array<PlaybackChannel*, MaxChannels> mixed{};
 };
 
 // Never destroyed: the process may end while the device thread or a close still runs.
@@ -81,7 +87,8 @@ bool DeviceName(int device, std::string& name) {
 }
 
 // Opens the device and starts its thread: the first callback comes at once, so the first
-// samples of a channel that starts now are the next ones the sound server takes.
+// samples of a channel that starts now are the next ones the sound server takes. Under lock,
+// with nothing being closed.
 bool StartDevice(std::string* failure) {
   output.wanted.userdata = reinterpret_cast<void*>(++output.openings);
   output.mixing.store(output.openings, std::memory_order_release);
@@ -109,22 +116,43 @@ bool NothingMixed() {
   return std::all_of(output.mixed.begin(), output.mixed.end(), [](PlaybackChannel* c) { return c == nullptr; });
 }
 
-// SDL's close waits for the device thread to finish its wait for the sound server, up to a
-// buffer on a real output and seconds on an idle null sink, so it runs on a thread of its own
-// while the control thread goes on; the opening is already out of the mixer. SDL is not made
-// to open and close at the same time, so the next opening or close waits for this one.
-void FinishClosing() {
-  if (output.closer.joinable()) output.closer.join();
+// SDL's close waits for the device thread to finish its wait for the sound server: at least two
+// device buffers, and seconds on an idle null sink. So closes are made here, one at a time,
+// while the control thread goes on. SDL is not made to open and close at the same time, so a
+// channel that starts meanwhile waits in the mixer, and the device opens for it here once the
+// close is done: the channel's first samples still fill the opening's first buffer.
+void RunCloser() {
+  std::unique_lock<std::mutex> lock(output.lock);
+  for (;;) {
+    output.closeHandedOver.wait(lock, [] { return output.closing != 0; });
+    SDL_AudioDeviceID id = output.closing;
+    lock.unlock();
+    SDL_CloseAudioDevice(id);
+    lock.lock();
+    output.closing = 0;
+    if (!NothingMixed()) StartDevice(nullptr);
+  }
 }
 
-void CloseDeviceLater() {
-  FinishClosing();
+void StartCloser() {
   try {
-    output.closer = std::thread(SDL_CloseAudioDevice, output.id);
+    std::thread(RunCloser).detach();
+    output.closerRuns = true;
   } catch (const std::system_error&) {
-    SDL_CloseAudioDevice(output.id);
+    output.closerRuns = false;
   }
+}
+
+// Under lock, with the opening already out of the mixer.
+void CloseDeviceLater() {
+  SDL_AudioDeviceID id = output.id;
   output.id = 0;
+  if (!output.closerRuns) {
+    SDL_CloseAudioDevice(id);
+    return;
+  }
+  output.closing = id;
+  output.closeHandedOver.notify_one();
 }
 
 }  // namespace
@@ -155,6 +183,7 @@ bool OpenOutputDevice(int device, uint32_t rate, std::string& failure) {
   output.wanted.channels = OutputChannels;
   output.wanted.samples = DeviceBufferFrames;
   output.wanted.callback = MixChannels;
+  std::lock_guard<std::mutex> lock(output.lock);
   // Opened once here so that a missing device fails now, not at the first stream.
   if (!StartDevice(&failure)) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -162,6 +191,7 @@ bool OpenOutputDevice(int device, uint32_t rate, std::string& failure) {
   }
   output.runsIdle = DriverRunsIdle();
   if (!output.runsIdle) {
+    StartCloser();
     output.mixing.store(0, std::memory_order_release);
     CloseDeviceLater();
   }
@@ -176,22 +206,23 @@ int OutputRate() { return output.rate; }
 
 bool StartChannel(PlaybackChannel& channel) {
   if (channel.started) return true;
+  std::lock_guard<std::mutex> lock(output.lock);
   auto slot = std::find(output.mixed.begin(), output.mixed.end(), nullptr);
   if (!output.ready || slot == output.mixed.end()) return false;
   // The callback does not see the channel yet, so this thread may read its ring meanwhile.
   SkipRingSilence(channel.ring, static_cast<size_t>(SilentLeadSeconds * output.rate) * OutputChannels, OutputChannels);
-  if (output.id == 0) {
-    // Closed, so no callback runs: the channel goes in first and is in the very first buffer.
-    FinishClosing();
-    *slot = &channel;
-    if (!StartDevice(nullptr)) {
-      *slot = nullptr;
-      return false;
-    }
-  } else {
+  if (output.id != 0) {
     SDL_LockAudioDevice(output.id);
     *slot = &channel;
     SDL_UnlockAudioDevice(output.id);
+  } else {
+    // Closed, so no callback runs: the channel goes in first and is in the very first buffer,
+    // opened now or by the closer once its close is done.
+    *slot = &channel;
+    if (output.closing == 0 && !StartDevice(nullptr)) {
+      *slot = nullptr;
+      return false;
+    }
   }
   channel.started = true;
   return true;
@@ -199,11 +230,17 @@ bool StartChannel(PlaybackChannel& channel) {
 
 void StopChannel(PlaybackChannel& channel) {
   if (!channel.started) return;
+  std::lock_guard<std::mutex> lock(output.lock);
+  channel.started = false;
+  if (output.id == 0) {
+    // No opening, so no callback looks at the mixer.
+    std::replace(output.mixed.begin(), output.mixed.end(), &channel, static_cast<PlaybackChannel*>(nullptr));
+    return;
+  }
   SDL_LockAudioDevice(output.id);
   std::replace(output.mixed.begin(), output.mixed.end(), &channel, static_cast<PlaybackChannel*>(nullptr));
   bool closing = !output.runsIdle && NothingMixed();
   if (closing) output.mixing.store(0, std::memory_order_release);
   SDL_UnlockAudioDevice(output.id);
-  channel.started = false;
   if (closing) CloseDeviceLater();
 }
