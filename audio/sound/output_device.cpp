@@ -1,6 +1,9 @@
 #include "audio/sound/output_device.h"
 
 #include <SDL.h>
+#ifdef _WIN32
+#include <objbase.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -28,16 +31,18 @@ constexpr double SilentLeadSeconds = 0.1;
 struct OutputDevice {
   bool ready = false;                                // OpenOutputDevice succeeded
   std::string name;                                  // as SDL names it; empty for the default
-  SDL_AudioSpec wanted{};                            // userdata: the opening's number
+  SDL_AudioSpec wanted{};                            // set once; each opening adds its number
   bool runsIdle = false;                             // kept running while no channel plays
   int rate = 0;
   std::atomic<uintptr_t> mixing{0};                  // the opening whose callback may mix
   std::array<RingSample, MixChunkSamples> chunk{};   // the callback's scratch
-  // Shared by the control thread and the closer; held for no wait longer than an opening.
+  // Shared by the control thread and the closer, which never holds it while SDL waits for a
+  // sound server.
   std::mutex lock;
   std::condition_variable closeHandedOver;
   SDL_AudioDeviceID id = 0;                          // the current opening; 0 while closed
   SDL_AudioDeviceID closing = 0;                     // the opening the closer is closing; 0 none
+  bool closerOpening = false;                        // the closer opens the device for the mixer
   uintptr_t openings = 0;                            // how often it was opened
   bool closerRuns = false;                           // else closes are made where they are asked
   // Changed under lock, and also under the current opening's device lock while there is one.
@@ -86,20 +91,26 @@ bool DeviceName(int device, std::string& name) {
   return found != nullptr;
 }
 
-// Opens the device and starts its thread: the first callback comes at once, so the first
-// samples of a channel that starts now are the next ones the sound server takes. Under lock,
-// with nothing being closed.
-bool StartDevice(std::string* failure) {
-  output.wanted.userdata = reinterpret_cast<void*>(++output.openings);
-  output.mixing.store(output.openings, std::memory_order_release);
+// A new opening, paused: its thread runs, but no callback comes before it is unpaused. Reads only
+// what OpenOutputDevice set, so the closer may call it without the lock.
+SDL_AudioDeviceID OpenPaused(uintptr_t opening, std::string* failure) {
+  SDL_AudioSpec wanted = output.wanted;
+  wanted.userdata = reinterpret_cast<void*>(opening);
   SDL_AudioSpec obtained{};
   // No changes allowed: SDL converts to whatever the hardware wants, the mixer sees only this.
-  output.id = SDL_OpenAudioDevice(output.name.empty() ? nullptr : output.name.c_str(), 0, &output.wanted,
-                                  &obtained, 0);
-  if (output.id == 0) {
-    if (failure) *failure = std::string("cannot open the output device: ") + SDL_GetError();
-    return false;
-  }
+  SDL_AudioDeviceID id =
+      SDL_OpenAudioDevice(output.name.empty() ? nullptr : output.name.c_str(), 0, &wanted, &obtained, 0);
+  if (id == 0 && failure) *failure = std::string("cannot open the output device: ") + SDL_GetError();
+  return id;
+}
+
+// Opens the device and starts it at once: the first callback comes straight away, so the first
+// samples of a channel that starts now are the next ones the sound server takes. Under lock,
+// with nothing being closed or opened.
+bool StartDevice(std::string* failure) {
+  output.mixing.store(++output.openings, std::memory_order_release);
+  output.id = OpenPaused(output.openings, failure);
+  if (output.id == 0) return false;
   SDL_PauseAudioDevice(output.id, 0);
   return true;
 }
@@ -116,12 +127,37 @@ bool NothingMixed() {
   return std::all_of(output.mixed.begin(), output.mixed.end(), [](PlaybackChannel* c) { return c == nullptr; });
 }
 
+// Opens the device for the channels that started while a close went on, with the lock let go
+// meanwhile: the opening stays paused, so no callback reads the mixer before it is the current
+// one, and the control thread never waits for a sound server here. Under lock.
+void OpenForWaitingChannels(std::unique_lock<std::mutex>& lock) {
+  uintptr_t opening = ++output.openings;
+  output.mixing.store(opening, std::memory_order_release);
+  output.closerOpening = true;
+  lock.unlock();
+  SDL_AudioDeviceID id = OpenPaused(opening, nullptr);
+  lock.lock();
+  output.closerOpening = false;
+  if (id == 0) return;
+  if (NothingMixed()) {
+    // Every one of them stopped meanwhile: the closer's next round closes it again.
+    output.closing = id;
+    return;
+  }
+  output.id = id;
+  SDL_PauseAudioDevice(id, 0);
+}
+
 // SDL's close waits for the device thread to finish its wait for the sound server: at least two
 // device buffers, and seconds on an idle null sink. So closes are made here, one at a time,
 // while the control thread goes on. SDL is not made to open and close at the same time, so a
 // channel that starts meanwhile waits in the mixer, and the device opens for it here once the
 // close is done: the channel's first samples still fill the opening's first buffer.
 void RunCloser() {
+#ifdef _WIN32
+  // SDL's Windows output opens and closes through COM, which every thread that calls it starts.
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+#endif
   std::unique_lock<std::mutex> lock(output.lock);
   for (;;) {
     output.closeHandedOver.wait(lock, [] { return output.closing != 0; });
@@ -130,7 +166,7 @@ void RunCloser() {
     SDL_CloseAudioDevice(id);
     lock.lock();
     output.closing = 0;
-    if (!NothingMixed()) StartDevice(nullptr);
+    if (!NothingMixed()) OpenForWaitingChannels(lock);
   }
 }
 
@@ -219,7 +255,7 @@ bool StartChannel(PlaybackChannel& channel) {
     // Closed, so no callback runs: the channel goes in first and is in the very first buffer,
     // opened now or by the closer once its close is done.
     *slot = &channel;
-    if (output.closing == 0 && !StartDevice(nullptr)) {
+    if (output.closing == 0 && !output.closerOpening && !StartDevice(nullptr)) {
       *slot = nullptr;
       return false;
     }
