@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -27,6 +29,9 @@ constexpr float FullScale = 1.0f / 32768.0f;
 // lie in frames it never got, and gives about 46 ms of digital silence first. A channel starts
 // past at most this much of it, so the station is heard that much sooner.
 constexpr double SilentLeadSeconds = 0.1;
+// How long the end of the process waits for the output to close: a tenth of a second as a rule,
+// seconds on an idle null sink, and a sound server that stopped answering holds it no longer.
+constexpr auto ClosingAtExitMost = std::chrono::seconds(5);
 
 struct OutputDevice {
   bool ready = false;                                // OpenOutputDevice succeeded
@@ -40,6 +45,7 @@ struct OutputDevice {
   // sound server.
   std::mutex lock;
   std::condition_variable closeHandedOver;
+  std::condition_variable closerIdle;
   SDL_AudioDeviceID id = 0;                          // the current opening; 0 while closed
   SDL_AudioDeviceID closing = 0;                     // the opening the closer is closing; 0 none
   bool closerOpening = false;                        // the closer opens the device for the mixer
@@ -167,6 +173,7 @@ void RunCloser() {
     lock.lock();
     output.closing = 0;
     if (!NothingMixed()) OpenForWaitingChannels(lock);
+    output.closerIdle.notify_all();
   }
 }
 
@@ -189,6 +196,28 @@ void CloseDeviceLater() {
   }
   output.closing = id;
   output.closeHandedOver.notify_one();
+}
+
+// A process that ends while its output is open or still closing can crash under Wine, whose
+// sound driver, unloaded at the end, tears its server connection down under the threads that
+// still use it. So once main has returned the output is closed, the channels left where they
+// are, and SDL's own audio threads end too.
+void CloseOutputAtExit() {
+  std::unique_lock<std::mutex> lock(output.lock);
+  output.ready = false;
+  if (output.id != 0) {
+    SDL_LockAudioDevice(output.id);
+    output.mixing.store(0, std::memory_order_release);
+    SDL_UnlockAudioDevice(output.id);
+    CloseDeviceLater();
+  }
+  // No callback reads the mixer now, and an opening the closer is making meanwhile finds nothing
+  // to play and is closed again.
+  output.mixed.fill(nullptr);
+  auto idle = [] { return output.closing == 0 && !output.closerOpening; };
+  if (!output.closerIdle.wait_for(lock, ClosingAtExitMost, idle)) return;
+  lock.unlock();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace
@@ -233,6 +262,7 @@ bool OpenOutputDevice(int device, uint32_t rate, std::string& failure) {
   }
   output.ready = true;
   output.rate = static_cast<int>(rate);
+  std::atexit(CloseOutputAtExit);
   return true;
 }
 

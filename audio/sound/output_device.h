@@ -5,6 +5,7 @@
 //
 // Threading: OpenOutputDevice, StartChannel and StopChannel are called from the control thread
 // only. A channel's ring is written by its stream's thread; its gain may be stored at any time.
+// When the process ends through exit, the device is closed first.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -38,6 +38,9 @@ bool SoundStreamFree(SoundHandle handle);
 
 // Calls on handle 0 or a freed handle do nothing and return false.
 
+// A program that ends through exit (returning from main) ends with the output closed first, which
+// takes it up to 5 s longer.
+
 // What made the last SoundInit or SoundStreamCreateUrl fail, for diagnostics; the empty text
 // after a success. Valid until the next call.
 const char* SoundFailureText();

@@ -1,5 +1,6 @@
 #include "tests/audio/private_pulse.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,9 +28,10 @@ PrivatePulse::PrivatePulse() {
   mkdir(runtime.c_str(), 0700);
   server_ = "unix:" + folder_ + "/native";
   recording_ = folder_ + "/sink.raw";
+  // A test killed half-way leaves its server behind, which then ends once no client is left.
   daemon_ = StartProgram({"env", "HOME=" + folder_, "XDG_RUNTIME_DIR=" + runtime, "PULSE_RUNTIME_PATH=" + runtime,
                           "PULSE_STATE_PATH=" + folder_ + "/state", "pulseaudio", "--daemonize=no",
-                          "--exit-idle-time=-1", "-n", "--disallow-exit", "--use-pid-file=no",
+                          "--exit-idle-time=20", "-n", "--disallow-exit", "--use-pid-file=no",
                           "-L", std::string("module-null-sink rate=44100 channels=2 sink_name=") + SinkName,
                           "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + folder_ + "/native"});
   if (daemon_ < 0) {
@@ -47,6 +49,7 @@ PrivatePulse::PrivatePulse() {
 }
 
 PrivatePulse::~PrivatePulse() {
+  Resume();
   StopProgram(recorder_);
   StopProgram(daemon_);
   std::error_code ignored;
@@ -59,6 +62,14 @@ int PrivatePulse::PlaybackStreams() const {
   int lines = 0;
   for (char c : listed.output) lines += c == '\n';
   return lines;
+}
+
+void PrivatePulse::Stall() {
+  if (daemon_ > 0) kill(daemon_, SIGSTOP);
+}
+
+void PrivatePulse::Resume() {
+  if (daemon_ > 0) kill(daemon_, SIGCONT);
 }
 
 bool PrivatePulse::StartRecording() {

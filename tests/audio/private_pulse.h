@@ -22,6 +22,10 @@ class PrivatePulse {
   // Playback streams (sink inputs) on the server now; -1 when it could not be asked.
   int PlaybackStreams() const;
 
+  // Stops the server where it stands, as a hung one would, and lets it go on again.
+  void Stall();
+  void Resume();
+
   // Starts recording the null sink's output, mono 16-bit at 44.1 kHz, into Recording().
   bool StartRecording();
   const std::string& Recording() const { return recording_; }

@@ -1,8 +1,12 @@
 // The output on a sound server whose closes are slow: a PulseAudio null sink with no other client
 // takes one to two seconds to close a playback stream, because SDL's device thread waits for the
 // server's next request before it lets a close go on. No switch may wait for such a close, and
-// the stream switched to last must still be heard, alone.
+// the stream switched to last must still be heard, alone. Only the end of the process waits
+// for the output to close, and not for ever.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include "tests/audio/private_pulse.h"
 #include "tests/audio/sound_fixtures.h"
 #include "tests/audio/tone_analysis.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/set_environment.h"
 
@@ -24,6 +29,8 @@ constexpr auto SwitchPause = std::chrono::milliseconds(250);
 // Far below one slow close per switch, far above what opening a stream on the server costs.
 constexpr double CallSecondsMost = 5.0;
 constexpr auto SettleLimit = std::chrono::seconds(10);
+// The two seconds left to play, the five the end waits at most, and some to spare.
+constexpr double EndSecondsMost = 12;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -44,8 +51,8 @@ std::vector<float> LastRecordedSecond(const PrivatePulse& pulse) {
   size_t from = samples > CaptureRate ? samples - CaptureRate : 0;
   std::vector<float> heard;
   for (size_t i = from; i < samples; ++i) {
-    auto sample = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
-    heard.push_back(static_cast<float>(sample) / 32768.0f);
+    auto low = static_cast<uint8_t>(bytes[2 * i]), high = static_cast<uint8_t>(bytes[2 * i + 1]);
+    heard.push_back(static_cast<float>(static_cast<int16_t>(low | high << 8)) / 32768.0f);
   }
   return heard;
 }
@@ -96,6 +103,37 @@ TEST(SlowClose, SwitchesWaitForNoCloseAndTheLastStationPlaysAlone) {
 
   SoundStreamFree(stream);
   EXPECT_TRUE(WaitForPlaybackStreams(pulse, 0)) << "the output is closed once nothing plays";
+  StopStreamServer(server);
+}
+
+// efirator-play ends by returning from main, after which the output is closed before the process
+// goes. A sound server that stops answering keeps that close from ever ending: the end waits for
+// it five seconds and then goes regardless.
+TEST(SlowClose, TheEndWaitsNoLongerThanFiveSecondsForAServerThatStoppedAnswering) {
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Ready()) << pulse.Error();
+  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
+  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  StreamServer server;
+  server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20)};
+  ASSERT_TRUE(StartStreamServer(server));
+  pid_t player = StartProgram({EFIRATOR_PLAY, StreamServerUrl(server, "/tone_440.mp3"), "2"});
+  ASSERT_GT(player, 0);
+  EXPECT_TRUE(WaitForPlaybackStreams(pulse, 1)) << "efirator-play plays";
+  pulse.Stall();
+  Clock::time_point stalled = Clock::now();
+  int status = -1;
+  while (waitpid(player, &status, WNOHANG) != player) {
+    if (SecondsSince(stalled) > EndSecondsMost) {
+      kill(player, SIGKILL);
+      waitpid(player, &status, 0);
+      ADD_FAILURE() << "efirator-play still ran " << EndSecondsMost << " s after the server stopped answering";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  pulse.Resume();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   StopStreamServer(server);
 }
 
