@@ -5,6 +5,7 @@
 //
 // Threading: OpenOutputDevice, StartChannel and StopChannel are called from the control thread
 // only. A channel's ring is written by its stream's thread; its gain may be stored at any time.
+// When the process ends through exit, the device is closed first.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +34,11 @@ bool OutputDeviceIsOpen();
 // The device rate in Hz, 0 until OpenOutputDevice succeeded.
 int OutputRate();
 
-// Adds the channel to the mixer, opening the device if it is closed; false when too many play
-// already or the device cannot be opened again.
+// Adds the channel to the mixer, opening the device if it is closed. While an earlier opening is
+// still being closed it returns at once, and the device opens for the channel when that close is
+// done. False when too many play already or the device cannot be opened again.
 bool StartChannel(PlaybackChannel& channel);
 
-// Takes the channel out of the mixer, closing the device after the last one; once this returns
-// the callback no longer touches it.
+// Takes the channel out of the mixer, closing the device in the background after the last one;
+// once this returns the callback no longer touches it.
 void StopChannel(PlaybackChannel& channel);

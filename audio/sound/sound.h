@@ -46,6 +46,9 @@ bool SoundStreamFree(SoundHandle handle);
 // for diagnostics; 0 for handle 0 or a freed handle.
 uint32_t SoundStreamJoins(SoundHandle handle);
 
+// A program that ends through exit (returning from main) ends with the output closed first, which
+// takes it up to 5 s longer.
+
 // What made the last SoundInit or SoundStreamCreateUrl fail, for diagnostics; the empty text
 // after a success. Valid until the next call.
 const char* SoundFailureText();

@@ -1,0 +1,140 @@
+// The output on a sound server whose closes are slow: a PulseAudio null sink with no other client
+// takes one to two seconds to close a playback stream, because SDL's device thread waits for the
+// server's next request before it lets a close go on. No switch may wait for such a close, and
+// the stream switched to last must still be heard, alone. Only the end of the process waits
+// for the output to close, and not for ever.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "audio/sound/sound.h"
+#include "tests/audio/private_pulse.h"
+#include "tests/audio/sound_fixtures.h"
+#include "tests/audio/tone_analysis.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/set_environment.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int Switches = 20;
+constexpr auto SwitchPause = std::chrono::milliseconds(250);
+// Far below one slow close per switch, far above what opening a stream on the server costs.
+constexpr double CallSecondsMost = 5.0;
+constexpr auto SettleLimit = std::chrono::seconds(10);
+// The two seconds left to play, the five the end waits at most, and some to spare.
+constexpr double EndSecondsMost = 12;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Waits until the server holds count playback streams; false when it does not within SettleLimit.
+bool WaitForPlaybackStreams(const PrivatePulse& pulse, int count) {
+  auto deadline = Clock::now() + SettleLimit;
+  while (pulse.PlaybackStreams() != count) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The last second recorded, scaled to -1..1.
+std::vector<float> LastRecordedSecond(const PrivatePulse& pulse) {
+  std::string bytes = ReadFileBytes(pulse.Recording()).value_or("");
+  size_t samples = bytes.size() / 2;
+  size_t from = samples > CaptureRate ? samples - CaptureRate : 0;
+  std::vector<float> heard;
+  for (size_t i = from; i < samples; ++i) {
+    auto low = static_cast<uint8_t>(bytes[2 * i]), high = static_cast<uint8_t>(bytes[2 * i + 1]);
+    heard.push_back(static_cast<float>(static_cast<int16_t>(low | high << 8)) / 32768.0f);
+  }
+  return heard;
+}
+
+TEST(SlowClose, SwitchesWaitForNoCloseAndTheLastStationPlaysAlone) {
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Ready()) << pulse.Error();
+  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
+  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  ASSERT_TRUE(SoundInit(SoundDefaultDevice, 44100, 0, 0, nullptr)) << SoundFailureText();
+  StreamServer server;
+  server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20), LiveRoute("tone_1000.mp3", "audio/mpeg", 20)};
+  ASSERT_TRUE(StartStreamServer(server));
+  const std::string urls[] = {StreamServerUrl(server, "/tone_440.mp3"), StreamServerUrl(server, "/tone_1000.mp3")};
+
+  // The player's switch: free the playing stream, open the next, play it.
+  SoundHandle stream = 0;
+  double inCalls = 0;
+  for (int i = 0; i < Switches; ++i) {
+    Clock::time_point freed = Clock::now();
+    SoundStreamFree(stream);
+    inCalls += SecondsSince(freed);
+    stream = SoundStreamCreateUrl(urls[i % 2].c_str(), 0, 0, nullptr, nullptr);
+    ASSERT_NE(stream, 0u) << SoundFailureText();
+    Clock::time_point played = Clock::now();
+    EXPECT_TRUE(SoundChannelPlay(stream, false));
+    inCalls += SecondsSince(played);
+    SoundChannelSetAttribute(stream, SoundAttribVolume, 1.0f);
+    std::this_thread::sleep_for(SwitchPause);
+  }
+  EXPECT_LT(inCalls, CallSecondsMost) << "free and play waited for the closes of the streams before";
+
+  // Once the closes are done only the last station's output stays on the server, and it plays.
+  EXPECT_TRUE(WaitForPlaybackStreams(pulse, 1)) << pulse.PlaybackStreams() << " playback streams";
+  ASSERT_TRUE(pulse.StartRecording());
+  auto deadline = Clock::now() + SettleLimit;
+  double heard = 0;
+  while ((heard = SecondsOfTone(LastRecordedSecond(pulse), 1000)) < 0.8 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GT(heard, 0.8) << "the last station, 1000 Hz, in the last second recorded";
+  // The null sink may still render what it was given before the switch: the second after this
+  // one holds only what plays now.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::vector<float> last = LastRecordedSecond(pulse);
+  EXPECT_GT(SecondsOfTone(last, 1000), 0.95) << "the last station, 1000 Hz, goes on";
+  EXPECT_LT(ToneAmplitude(last, 440), 0.01) << "the station before it, 440 Hz, is still heard";
+
+  SoundStreamFree(stream);
+  EXPECT_TRUE(WaitForPlaybackStreams(pulse, 0)) << "the output is closed once nothing plays";
+  StopStreamServer(server);
+}
+
+// efirator-play ends by returning from main, after which the output is closed before the process
+// goes. A sound server that stops answering keeps that close from ever ending: the end waits for
+// it five seconds and then goes regardless.
+TEST(SlowClose, TheEndWaitsNoLongerThanFiveSecondsForAServerThatStoppedAnswering) {
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Ready()) << pulse.Error();
+  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
+  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  StreamServer server;
+  server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20)};
+  ASSERT_TRUE(StartStreamServer(server));
+  pid_t player = StartProgram({EFIRATOR_PLAY, StreamServerUrl(server, "/tone_440.mp3"), "2"});
+  ASSERT_GT(player, 0);
+  EXPECT_TRUE(WaitForPlaybackStreams(pulse, 1)) << "efirator-play plays";
+  pulse.Stall();
+  Clock::time_point stalled = Clock::now();
+  int status = -1;
+  while (waitpid(player, &status, WNOHANG) != player) {
+    if (SecondsSince(stalled) > EndSecondsMost) {
+      kill(player, SIGKILL);
+      waitpid(player, &status, 0);
+      ADD_FAILURE() << "efirator-play still ran " << EndSecondsMost << " s after the server stopped answering";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  pulse.Resume();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  StopStreamServer(server);
+}
+
+}  // namespace
