@@ -11,18 +11,11 @@
 #include "shell/qt/window_held_input.h"
 #include "shell/qt/window_row_icons.h"
 #include "shell/qt/window_state.h"
+#include "shell/window_records.h"
 
 WindowState& TheWindow() {
   static WindowState state;
   return state;
-}
-
-ListViewParts* FindListView(int list) {
-  WindowState& window = TheWindow();
-  ListViewParts* parts = list == GenreListView     ? &window.genreList
-                         : list == StationListView ? &window.stationList
-                                                   : nullptr;
-  return parts != nullptr && parts->view != nullptr ? parts : nullptr;
 }
 
 void StartWindowSystem() {
@@ -37,16 +30,7 @@ void StartWindowSystem() {
 
 QWidget* MainWindowWidget() { return TheWindow().mainWindow; }
 
-QWidget* WidgetObject(int widgetId) {
-  WindowState& window = TheWindow();
-  switch (widgetId) {
-    case GenreListView: return window.genreList.view;
-    case StationListView: return window.stationList.view;
-    case ViewToggleButton: return window.toggleButton;
-    case VolumeSlider: return window.volumeSlider;
-    default: return nullptr;
-  }
-}
+QWidget* WidgetObject(int widgetId) { return WidgetIn<QWidget*>(TheWindow(), widgetId); }
 
 void ReleaseWindow() {
   WindowState& window = TheWindow();

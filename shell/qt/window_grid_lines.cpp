@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QPainter>
 
+#include "shell/window_layout.h"
+
 void PaintGridLines(QAbstractItemView& view, int columnRight) {
   QAbstractItemModel* model = view.model();
   if (model == nullptr || model->rowCount() == 0) return;
@@ -14,9 +16,7 @@ void PaintGridLines(QAbstractItemView& view, int columnRight) {
   QPainter painter(viewport);
   painter.setPen(view.palette().color(QPalette::Button));
   int bottom = viewport->height();
-  // Start from the boundary of the first row that is in sight, scrolled or not.
-  int boundary = firstRow.top() + pitch - 1;
-  if (boundary < 0) boundary += (-boundary / pitch) * pitch;
+  int boundary = FirstGridLineInSight(firstRow.bottom(), pitch, 0);
   for (; boundary < bottom; boundary += pitch) painter.drawLine(0, boundary, viewport->width() - 1, boundary);
   painter.drawLine(columnRight, 0, columnRight, bottom - 1);
 }

@@ -10,12 +10,12 @@
 #include "shell/window.h"
 #include "shell/window_events.h"
 #include "shell/qt/window_grid_lines.h"
+#include "shell/qt/window_place.h"
 #include "shell/qt/window_row_icons.h"
 #include "shell/qt/window_text.h"
+#include "shell/window_layout.h"
 
 namespace {
-
-const QRect ListRectangle(5, 30, 390, 465);
 
 // Turns mouse input on a list's viewport into the list's events, and gives the view the
 // native list's manners: a press on empty space clears the selection, and dragging from a row
@@ -95,7 +95,7 @@ class StationList final : public QTreeWidget {
 };
 
 void SetUpListView(QAbstractItemView& view, int widgetId) {
-  view.setGeometry(ListRectangle);
+  view.setGeometry(QtRect(ListPlace));
   view.setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   view.setSelectionMode(QAbstractItemView::SingleSelection);
   view.setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -127,10 +127,10 @@ QAbstractItemView* CreateGenreListView(QWidget* parent) {
   return view;
 }
 
-QAbstractItemView* CreateStationListView(QWidget* parent, const std::string& columnTitle) {
+QAbstractItemView* CreateStationListView(QWidget* parent) {
   auto* view = new StationList(parent);
   view->setColumnCount(1);
-  view->setHeaderLabels({QtText(columnTitle)});
+  view->setHeaderLabels({QtText(ListColumnTitle(StationListView))});
   view->setHeaderHidden(false);
   view->header()->setStretchLastSection(false);
   view->header()->setSectionsMovable(false);

@@ -10,16 +10,12 @@
 #include "shell/cp1251.h"
 #include "shell/window.h"
 #include "shell/window_events.h"
+#include "shell/window_layout.h"
 #include "shell/qt/window_state.h"
 #include "shell/qt/window_system_title.h"
 #include "shell/qt/window_text.h"
 
 namespace {
-
-constexpr int ClientWidth = 400;
-constexpr int ClientHeight = 500;
-constexpr int MinimumClientHeight = 235;
-constexpr int MaximumClientHeight = 730;
 
 class MainWindow final : public QWidget {
  public:
@@ -58,12 +54,14 @@ void OpenMainWindow() {
   // it. The frame is as far as the window system knows it before the window is shown.
   window->resize(ClientWidth, ClientHeight);
   window->winId();
-  SetTitle(Cp1251("Эфиратор"));
+  SetTitle(Cp1251(MainWindowTitle));
   QMargins frame = window->windowHandle()->frameMargins();
   QRect screen = QGuiApplication::primaryScreen()->geometry();
-  QSize outer = window->size().grownBy(frame).boundedTo(screen.size());
-  window->resize(outer.shrunkBy(frame));
-  window->move(screen.x() + (screen.width() - outer.width()) / 2, screen.y() + (screen.height() - outer.height()) / 2);
+  QSize outer = window->size().grownBy(frame);
+  WidgetPlace place =
+      CentredOnScreen(outer.width(), outer.height(), {screen.x(), screen.y(), screen.width(), screen.height()});
+  window->resize(QSize(place.width, place.height).shrunkBy(frame));
+  window->move(place.x, place.y);
   window->show();
 }
 

@@ -6,6 +6,7 @@
 
 #include "shell/window.h"
 #include "shell/window_events.h"
+#include "shell/qt/window_place.h"
 #include "shell/qt/window_state.h"
 
 namespace {
@@ -52,8 +53,8 @@ class VolumeSliderWidget final : public QSlider {
 
 QSlider* CreateVolumeSlider(QWidget* parent) {
   auto* slider = new VolumeSliderWidget(parent);
-  slider->setGeometry(170, 5, 220, 20);
-  slider->setRange(0, 100);
+  slider->setGeometry(QtRect(SliderPlace));
+  slider->setRange(SliderLowest, SliderHighest);
   slider->setValue(0);
   slider->setTickPosition(QSlider::TicksBelow);
   slider->setTickInterval(1);

@@ -1,16 +1,14 @@
 #pragma once
 // What the window layer keeps between calls: the window and its widgets. GUI thread only.
 // OpenMainWindow and CreateWidgets fill it, ReleaseWindow empties it again.
-#include <string>
-
 class QAbstractItemView;
 class QPushButton;
 class QSlider;
 class QWidget;
 
+// A list view's record for the list contract (window_list_rows.h): the view holds its rows.
 struct ListViewParts {
   QAbstractItemView* view = nullptr;  // owned by the main window
-  std::string columnTitle;            // Windows-1251; what RowText gives for row -1
 };
 
 struct WindowState {
@@ -22,6 +20,3 @@ struct WindowState {
 };
 
 WindowState& TheWindow();
-
-// The list with that widget id, or null for an id that is not a list or a list not yet created.
-ListViewParts* FindListView(int list);

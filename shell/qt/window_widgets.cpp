@@ -9,15 +9,17 @@
 #include "shell/qt/window_access.h"
 #include "shell/window_events.h"
 #include "shell/qt/window_list_views.h"
+#include "shell/qt/window_place.h"
 #include "shell/qt/window_slider.h"
 #include "shell/qt/window_state.h"
 #include "shell/qt/window_text.h"
+#include "shell/window_layout.h"
 
 namespace {
 
 QPushButton* CreateViewToggleButton(QWidget* parent) {
-  auto* button = new QPushButton(QtText(Cp1251("Стили")), parent);
-  button->setGeometry(10, 5, 70, 20);
+  auto* button = new QPushButton(QtText(Cp1251(ButtonCaption)), parent);
+  button->setGeometry(QtRect(ButtonPlace));
   button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, button, [] { QueueWidgetEvent(ViewToggleButton, ButtonClicked); });
   button->show();
@@ -29,9 +31,8 @@ QPushButton* CreateViewToggleButton(QWidget* parent) {
 void CreateWidgets() {
   WindowState& window = TheWindow();
   if (window.mainWindow == nullptr) return;
-  window.genreList = {CreateGenreListView(window.mainWindow), Cp1251("Список стилей станций")};
-  std::string stationTitle = Cp1251("Список станций...");
-  window.stationList = {CreateStationListView(window.mainWindow, stationTitle), stationTitle};
+  window.genreList.view = CreateGenreListView(window.mainWindow);
+  window.stationList.view = CreateStationListView(window.mainWindow);
   window.toggleButton = CreateViewToggleButton(window.mainWindow);
   window.volumeSlider = CreateVolumeSlider(window.mainWindow);
 }

@@ -6,18 +6,11 @@
 #include "shell/win32/window_row_icons.h"
 #include "shell/win32/window_state.h"
 #include "shell/window_events.h"
+#include "shell/window_records.h"
 
 WindowState& TheWindow() {
   static WindowState state;
   return state;
-}
-
-ListViewParts* FindListView(int list) {
-  WindowState& window = TheWindow();
-  ListViewParts* parts = list == GenreListView     ? &window.genreList
-                         : list == StationListView ? &window.stationList
-                                                   : nullptr;
-  return parts != nullptr && parts->view != nullptr ? parts : nullptr;
 }
 
 void StartWindowSystem() {
@@ -31,16 +24,7 @@ void StartWindowSystem() {
 
 HWND MainWindowHandle() { return TheWindow().mainWindow; }
 
-HWND WidgetHandle(int widgetId) {
-  WindowState& window = TheWindow();
-  switch (widgetId) {
-    case GenreListView: return window.genreList.view;
-    case StationListView: return window.stationList.view;
-    case ViewToggleButton: return window.toggleButton;
-    case VolumeSlider: return window.volumeSlider;
-    default: return nullptr;
-  }
-}
+HWND WidgetHandle(int widgetId) { return WidgetIn<HWND>(TheWindow(), widgetId); }
 
 void ReleaseWindow() {
   WindowState& window = TheWindow();

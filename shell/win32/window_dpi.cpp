@@ -16,7 +16,7 @@ UINT SystemDpi() {
   HDC screen = GetDC(nullptr);
   int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+  return dpi > 0 ? static_cast<UINT>(dpi) : DefaultDpi;
 }
 
 UINT WindowDpi(HWND window) {

@@ -4,6 +4,12 @@
 // where one scale holds for the whole system and these fall back to it.
 #include <windows.h>
 
+// The scale at 100 %, which the layout's sizes are given for.
+constexpr UINT DefaultDpi = 96;
+
+// A size at 100 % as it is at dpi.
+inline int Scaled(int size, UINT dpi) { return MulDiv(size, static_cast<int>(dpi), DefaultDpi); }
+
 // The scale the system was started with, in dots per inch (96 at 100 %).
 UINT SystemDpi();
 

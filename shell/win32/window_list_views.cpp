@@ -3,22 +3,23 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "shell/win32/window_layout.h"
+#include "shell/win32/window_dpi.h"
 #include "shell/win32/window_state.h"
 #include "shell/win32/window_text.h"
 #include "shell/window.h"
 #include "shell/window_events.h"
+#include "shell/window_layout.h"
 
 namespace {
 
 constexpr DWORD ListStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SINGLESEL | LVS_SHAREIMAGELISTS;
 
-HWND CreateListView(HWND parent, int widgetId, DWORD mode, const std::string& columnTitle) {
+HWND CreateListView(HWND parent, int widgetId, DWORD mode) {
   HWND view =
       CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", ListStyle | mode, 0, 0, 0, 0, parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
-  std::wstring title = ShownText(columnTitle);
+  std::wstring title = ShownText(ListColumnTitle(widgetId));
   LVCOLUMNW column{};
   column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
   column.fmt = LVCFMT_LEFT;
@@ -63,9 +64,7 @@ void DrawGridLinesOn(HWND view, HDC dc) {
   }
   HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
   HGDIOBJ oldPen = SelectObject(dc, pen);
-  // Start from the boundary of the first row in sight, scrolled or not.
-  int boundary = firstRow.bottom - 1;
-  if (boundary < top) boundary += (top - boundary + pitch - 1) / pitch * pitch;
+  int boundary = FirstGridLineInSight(firstRow.bottom - 1, pitch, top);
   for (; boundary < client.bottom; boundary += pitch) DrawLine(dc, client.left, boundary, client.right, boundary);
   int columnRight = firstRow.right - 1;
   DrawLine(dc, columnRight, top, columnRight, client.bottom);
@@ -127,13 +126,9 @@ void KeepColumnWidth(HWND view) {
   SendMessageW(view, WM_SETREDRAW, TRUE, 0);
 }
 
-HWND CreateGenreListView(HWND parent, const std::string& columnTitle) {
-  return CreateListView(parent, GenreListView, LVS_LIST, columnTitle);
-}
+HWND CreateGenreListView(HWND parent) { return CreateListView(parent, GenreListView, LVS_LIST); }
 
-HWND CreateStationListView(HWND parent, const std::string& columnTitle) {
-  return CreateListView(parent, StationListView, LVS_REPORT, columnTitle);
-}
+HWND CreateStationListView(HWND parent) { return CreateListView(parent, StationListView, LVS_REPORT); }
 
 bool HandleListNotification(NMHDR& header, LRESULT& result) {
   ListViewParts* parts = PartsOf(header.hwndFrom);

@@ -5,12 +5,10 @@
 // text each time it shows it, and gets as much of the text as it has room for.
 #include <windows.h>
 
-#include <string>
-
-// Each returns a visible list view, a child of parent, with one column titled columnTitle
-// (Windows-1251); only the report view shows it. LayOutWidgets places it.
-HWND CreateGenreListView(HWND parent, const std::string& columnTitle);
-HWND CreateStationListView(HWND parent, const std::string& columnTitle);
+// Each returns a visible list view, a child of parent, with one column under the list's column
+// title; only the report view shows it. LayOutWidgets places it.
+HWND CreateGenreListView(HWND parent);
+HWND CreateStationListView(HWND parent);
 
 // Handles a notification that one of the lists sent its parent: answers its questions for row
 // texts, queues its event and draws the grid lines. False for every other notification, which

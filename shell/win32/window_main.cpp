@@ -7,7 +7,6 @@
 #include "shell/cp1251.h"
 #include "shell/win32/window_close_request.h"
 #include "shell/win32/window_dpi.h"
-#include "shell/win32/window_layout.h"
 #include "shell/win32/window_list_views.h"
 #include "shell/win32/window_slider.h"
 #include "shell/win32/window_state.h"
@@ -15,6 +14,7 @@
 #include "shell/win32/window_widgets.h"
 #include "shell/window.h"
 #include "shell/window_events.h"
+#include "shell/window_layout.h"
 
 namespace {
 
@@ -132,12 +132,9 @@ void OpenMainWindow() {
   state.mainWindow = window;
   state.dpi = WindowDpi(window);
   SIZE outer = OuterSize(window, ClientWidth, ClientHeight, state.dpi);
-  int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  outer.cx = std::min<LONG>(outer.cx, screenWidth);
-  outer.cy = std::min<LONG>(outer.cy, screenHeight);
-  SetWindowPos(window, nullptr, (screenWidth - outer.cx) / 2, (screenHeight - outer.cy) / 2, outer.cx, outer.cy,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  WidgetPlace place =
+      CentredOnScreen(outer.cx, outer.cy, {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+  SetWindowPos(window, nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
 }

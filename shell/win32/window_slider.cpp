@@ -6,6 +6,7 @@
 
 #include "shell/win32/window_state.h"
 #include "shell/window.h"
+#include "shell/window_layout.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ HWND CreateVolumeSlider(HWND parent) {
   HWND slider = CreateWindowExW(0, TRACKBAR_CLASSW, L"", style, 0, 0, 0, 0, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(VolumeSlider)), GetModuleHandleW(nullptr),
                                 nullptr);
-  SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(SliderLowest, SliderHighest));
   SendMessageW(slider, TBM_SETTICFREQ, 1, 0);
   SendMessageW(slider, TBM_SETPOS, TRUE, 0);
   SetWindowSubclass(slider, SliderProcedure, 0, 0);

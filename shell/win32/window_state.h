@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+// A list view's record for the list contract (window_list_rows.h).
 struct ListViewParts {
   HWND view = nullptr;                // a child of the main window
-  std::string columnTitle;            // Windows-1251; what RowText gives for row -1
   std::vector<std::string> rowTexts;  // Windows-1251, one per row in the control's order, held here only
   HIMAGELIST images = nullptr;        // ours, not the control's (LVS_SHAREIMAGELISTS); null until a row has an icon
   int imageEntries[2] = {-1, -1};     // each row icon's entry in images, -1 until it is added
@@ -37,6 +37,3 @@ struct WindowState {
 };
 
 WindowState& TheWindow();
-
-// The list with that widget id, or null for an id that is not a list or a list not yet created.
-ListViewParts* FindListView(int list);

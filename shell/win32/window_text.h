@@ -7,9 +7,7 @@
 #include <string>
 #include <string_view>
 
-// More than any title bar or row shows: a longer text is shown cut here, so that showing a text
-// costs no more than this however long it is.
-constexpr size_t ShownTextLimit = 1024;
+#include "shell/window_layout.h"
 
 // The unit that a Windows-1251 byte stands for.
 wchar_t WideCharacter(char byte);

@@ -8,13 +8,13 @@
 #include "shell/cp1251.h"
 #include "shell/win32/window_access.h"
 #include "shell/win32/window_dpi.h"
-#include "shell/win32/window_layout.h"
 #include "shell/win32/window_list_views.h"
 #include "shell/win32/window_row_icons.h"
 #include "shell/win32/window_slider.h"
 #include "shell/win32/window_state.h"
 #include "shell/win32/window_text.h"
 #include "shell/window.h"
+#include "shell/window_layout.h"
 
 namespace {
 
@@ -56,10 +56,8 @@ void UseFontForScale(WindowState& window) {
 void CreateWidgets() {
   WindowState& window = TheWindow();
   if (window.mainWindow == nullptr) return;
-  window.genreList.columnTitle = Cp1251(GenreListTitle);
-  window.genreList.view = CreateGenreListView(window.mainWindow, window.genreList.columnTitle);
-  window.stationList.columnTitle = Cp1251(StationListTitle);
-  window.stationList.view = CreateStationListView(window.mainWindow, window.stationList.columnTitle);
+  window.genreList.view = CreateGenreListView(window.mainWindow);
+  window.stationList.view = CreateStationListView(window.mainWindow);
   window.toggleButton = CreateButton(window.mainWindow);
   window.volumeSlider = CreateVolumeSlider(window.mainWindow);
   LayOutWidgets();

@@ -1,0 +1,25 @@
+#include "shell/window_layout.h"
+
+#include <algorithm>
+
+#include "shell/cp1251.h"
+#include "shell/window.h"
+
+std::string ListColumnTitle(int list) {
+  switch (list) {
+    case GenreListView: return Cp1251(GenreListTitle);
+    case StationListView: return Cp1251(StationListTitle);
+    default: return {};
+  }
+}
+
+WidgetPlace CentredOnScreen(int outerWidth, int outerHeight, const WidgetPlace& screen) {
+  int width = std::min(outerWidth, screen.width);
+  int height = std::min(outerHeight, screen.height);
+  return WidgetPlace{screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2, width, height};
+}
+
+int FirstGridLineInSight(int firstRowBottom, int pitch, int top) {
+  if (firstRowBottom >= top) return firstRowBottom;
+  return firstRowBottom + (top - firstRowBottom + pitch - 1) / pitch * pitch;
+}

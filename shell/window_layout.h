@@ -1,0 +1,43 @@
+#pragma once
+// What the window shows and where, for both window layers: the sizes in pixels at 100 % (a layer
+// that follows the display's scale multiplies them by it), the captions, written in UTF-8 here
+// and made texts by Cp1251, and the few rules of placement that both layers follow.
+#include <cstddef>
+#include <string>
+
+struct WidgetPlace {
+  int x, y, width, height;  // in the main window's client area
+};
+
+constexpr int ClientWidth = 400;
+constexpr int ClientHeight = 500;
+constexpr int MinimumClientHeight = 235;
+constexpr int MaximumClientHeight = 730;
+constexpr WidgetPlace ListPlace{5, 30, 390, 465};  // both lists lie on it
+constexpr int ListColumnWidth = 350;
+constexpr WidgetPlace ButtonPlace{10, 5, 70, 20};
+constexpr WidgetPlace SliderPlace{170, 5, 220, 20};
+constexpr int SliderLowest = 0;
+constexpr int SliderHighest = 100;
+
+constexpr char MainWindowTitle[] = "Эфиратор";
+constexpr char ButtonCaption[] = "Стили";
+constexpr char GenreListTitle[] = "Список стилей станций";
+constexpr char StationListTitle[] = "Список станций...";
+
+// The widgets and the title bar show a few hundred characters at most. A longer text is given
+// to them cut after this many, so that a text of any length is neither laid out nor held again
+// whole for its display.
+constexpr size_t ShownTextLimit = 1024;
+
+// The list's column title as a text (Windows-1251): what RowText gives for row -1. Empty for an
+// id that is no list.
+std::string ListColumnTitle(int list);
+
+// Where the window goes on a screen: its outer size cut to the screen's if it is larger, then
+// placed at half the difference from the screen's left and top edges.
+WidgetPlace CentredOnScreen(int outerWidth, int outerHeight, const WidgetPlace& screen);
+
+// The first grid line in sight: the first row's last line of pixels (firstRowBottom, above top
+// when the rows are scrolled), moved on by whole row pitches until it is at or below top.
+int FirstGridLineInSight(int firstRowBottom, int pitch, int top);
