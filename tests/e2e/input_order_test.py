@@ -22,8 +22,12 @@ TITLES = ["Station Zero", "Station One", "Station Two"]
 HOLD = 3.0                # seconds the server holds back playlist 0
 # Longer than the double-click interval, so that the single click stays a click of its own.
 CLICK_PAUSE = 0.8
-PLAIN, LOUD = (0, 200, 0), (220, 0, 0)
-GROUND_X = scaled(200, 330)  # where a row shows only its ground: right of every title
+# Light enough that no star counts as a dark pixel of text where the rows are counted.
+PLAIN, LOUD = (90, 220, 90), (255, 110, 110)
+# A selected row's label is highlighted: the whole row in Qt's report view, only the text's own
+# box in the Win32 list view, which has no full-row selection. The first letters of every title
+# lie within that box.
+LABEL_WIDTH = scaled(40)[0]
 
 
 def playlist_path(n):
@@ -61,16 +65,25 @@ def mean_colour(shot, box):
     return tuple(round(t / count) for t in total)
 
 
+def highlighted_share(shot, box):
+    """The share of the box's pixels in a highlight colour: blue well above red, which neither
+    the list's white ground nor its grey text has."""
+    x0, y0, x1, y1 = box
+    blue = sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if shot.rgb[3 * (y * shot.width + x) + 2] > shot.rgb[3 * (y * shot.width + x)] + 60)
+    return blue / ((x1 - x0) * (y1 - y0))
+
+
 def row_states(shot, bands, text_starts):
     """(star, selected) for each row: star "loud", "plain" or "none" by its colour; selected when
-    the row's ground is not the list's white."""
+    most of the ground of the row's first letters is the highlight."""
     states = []
     for (top, bottom), start in zip(bands, text_starts):
         middle = (top + 2, bottom - 2)
         r, g, _ = mean_colour(shot, (LIST_INSIDE[0] + 2, middle[0], start - 4, middle[1]))
         star = "loud" if r > g + 40 else "plain" if g > r + 40 else "none"
-        ground = mean_colour(shot, (GROUND_X[0], middle[0], GROUND_X[1], middle[1]))
-        states.append((star, min(ground) < 200))
+        label = (start, middle[0], start + LABEL_WIDTH, middle[1])
+        states.append((star, highlighted_share(shot, label) > 0.5))
     return states
 
 
