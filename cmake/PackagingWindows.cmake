@@ -35,6 +35,9 @@ while(EFIRATOR_WINDOWS_LICENSES)
 endwhile()
 install(FILES COPYING DESTINATION . RENAME COPYING.txt)
 install(FILES packaging/windows/LICENSES.txt DESTINATION .)
+# The static FFmpeg is Debian's with our patches; the LGPL asks that the changes go with it.
+file(GLOB EFIRATOR_FFMPEG_PATCHES ${PROJECT_SOURCE_DIR}/scripts/windows-patches/ffmpeg-*.patch)
+install(FILES ${EFIRATOR_FFMPEG_PATCHES} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_FILE_NAME efirator-${PROJECT_VERSION}-win64)

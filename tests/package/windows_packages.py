@@ -1,6 +1,7 @@
 """The Windows packages as a user meets them, under Wine: made with CPack from the Windows build
 tree, opened in a Wine prefix of the test's own, and the programs in them started there."""
 import contextlib
+import glob
 import os
 import struct
 import subprocess
@@ -12,8 +13,11 @@ WINE = "/usr/lib/wine/wine64"
 WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
 SHIPPED = ("стили.txt", "star.ico", "star_loud.ico")
 PROGRAMS = ("efirator.exe", "efirator-download.exe", "efirator-play.exe")
+# The licences, and our changes to the static FFmpeg, which its licence asks to go with it.
 LICENCES = ("COPYING.txt", "LICENSES.txt", "FFmpeg-COPYING.LGPLv2.1.txt", "SDL2-LICENSE.txt",
-            "mingw-w64-copyright.txt", "gcc-runtime-copyright.txt")
+            "mingw-w64-copyright.txt", "gcc-runtime-copyright.txt") + tuple(
+    sorted(os.path.basename(p) for p in glob.glob(os.path.join(SOURCE_ROOT, "scripts", "windows-patches",
+                                                                 "ffmpeg-*.patch"))))
 PROGRAM_TIMEOUT = 60   # seconds for an installer, an uninstaller or a command-line program
 SESSION_TIMEOUT = 240  # seconds for the prefix's first start (wineboot)
 CLOSE_LIMIT = 5.0      # seconds from the close box to the player's exit under Wine
