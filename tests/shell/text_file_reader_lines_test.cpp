@@ -5,22 +5,11 @@
 #include <vector>
 
 #include "shell/text_file_reader.h"
+#include "tests/shell/text_file_lines.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/working_directory.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-// The lines of the callers' loop: ReadLine while not AtEndOfFile.
-Lines ReadAll(const std::string& path) {
-  TextFileReader reader;
-  Lines lines;
-  if (!OpenTextFile(reader, path)) return {"<not opened>"};
-  while (!AtEndOfFile(reader)) lines.push_back(ReadLine(reader));
-  CloseTextFile(reader);
-  return lines;
-}
 
 struct Case {
   const char* name;
@@ -56,7 +45,7 @@ TEST(ReadLine, SplitsLinesAtEveryTerminator) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteFileBytes("f.txt", c.content)) << c.name;
-    EXPECT_EQ(ReadAll("f.txt"), c.lines) << c.name;
+    EXPECT_EQ(ReadAllLines("f.txt"), c.lines) << c.name;
   }
 }
 

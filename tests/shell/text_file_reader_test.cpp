@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "shell/cp1251.h"
+#include "tests/shell/text_file_lines.h"
 #include "tests/support/child_process.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // A working folder of the test's own, removed again with what the test left there.
 class ReaderTest : public ::testing::Test {
@@ -38,17 +37,6 @@ class ReaderTest : public ::testing::Test {
     return path;
   }
 
-  // The lines of the callers' loop: ReadLine while not AtEndOfFile (the table of line ends is
-  // in text_file_reader_lines_test.cpp, for every platform).
-  static Lines ReadAll(const std::string& path) {
-    TextFileReader reader;
-    Lines lines;
-    if (!OpenTextFile(reader, path)) return {"<not opened>"};
-    while (!AtEndOfFile(reader)) lines.push_back(ReadLine(reader));
-    CloseTextFile(reader);
-    return lines;
-  }
-
   std::string dir_;
 };
 
@@ -63,7 +51,7 @@ TEST_F(ReaderTest, OpenFailsWithoutCreating) {
 TEST_F(ReaderTest, FailingReadCountsAsEnd) {
   // A regular file by its type that opens, but whose first read fails: this process's memory
   // read at address 0.
-  EXPECT_EQ(ReadAll("/proc/self/mem"), Lines{});
+  EXPECT_EQ(ReadAllLines("/proc/self/mem"), Lines{});
 }
 
 // Only regular files are read; anything else is refused at once, before a read, without
@@ -98,7 +86,7 @@ TEST_F(ReaderTest, OnlyRegularFilesOpen) {
       unlink(path.c_str());
       ASSERT_EQ(symlink(kind.target.c_str(), path.c_str()), 0) << kind.name;
     }
-    int outcome = RunForked([&] { return ReadAll(path) == kind.lines ? 0 : 1; }, 5000);
+    int outcome = RunForked([&] { return ReadAllLines(path) == kind.lines ? 0 : 1; }, 5000);
     EXPECT_EQ(outcome, 0) << kind.name << (outcome < 0 ? ": did not end within 5 s" : ": other lines");
   }
 }
@@ -110,12 +98,12 @@ TEST_F(ReaderTest, FileHeldOpenForWritingDoesNotOpen) {
   TextFileReader reader;
   EXPECT_FALSE(OpenTextFile(reader, path));
   close(writer);
-  EXPECT_EQ(ReadAll(path), Lines{"x"});
+  EXPECT_EQ(ReadAllLines(path), Lines{"x"});
 }
 
 TEST_F(ReaderTest, Cp1251NameReachesTheFileSystemAsUtf8) {
   Write("стили.txt", "Rock\n");
-  EXPECT_EQ(ReadAll(dir_ + "/" + Cp1251("стили.txt")), Lines{"Rock"});
+  EXPECT_EQ(ReadAllLines(dir_ + "/" + Cp1251("стили.txt")), Lines{"Rock"});
 }
 
 }  // namespace

@@ -10,11 +10,10 @@
 
 #include "shell/cp1251.h"
 #include "shell/text_file_reader.h"
+#include "tests/shell/text_file_lines.h"
 #include "tests/support/working_directory.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // Written through the wide API, so that the name does not depend on the code page under test.
 bool WriteWide(const wchar_t* name, const std::string& content) {
@@ -27,20 +26,11 @@ bool WriteWide(const wchar_t* name, const std::string& content) {
   return ok;
 }
 
-Lines ReadAll(const std::string& path) {
-  TextFileReader reader;
-  Lines lines;
-  if (!OpenTextFile(reader, path)) return {"<not opened>"};
-  while (!AtEndOfFile(reader)) lines.push_back(ReadLine(reader));
-  CloseTextFile(reader);
-  return lines;
-}
-
 TEST(WindowsReader, Cp1251NameOpensTheFileOfThatName) {
   TemporaryWorkingDirectory directory;
   ASSERT_TRUE(directory.Ready()) << directory.Error();
   ASSERT_TRUE(WriteWide(L"\u0441\u0442\u0438\u043B\u0438.txt", "Rock\r\nJazz\n"));  // стили.txt
-  EXPECT_EQ(ReadAll(Cp1251("стили.txt")), (Lines{"Rock", "Jazz"}));
+  EXPECT_EQ(ReadAllLines(Cp1251("стили.txt")), (Lines{"Rock", "Jazz"}));
 }
 
 struct HolderCase {
@@ -62,10 +52,10 @@ TEST(WindowsReader, AFileHeldOpenForWritingDoesNotOpen) {
     HANDLE holder = CreateFileA("held.txt", c.access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE) << c.name;
-    EXPECT_EQ(ReadAll("held.txt"), c.opens ? Lines{"x"} : Lines{"<not opened>"}) << c.name;
+    EXPECT_EQ(ReadAllLines("held.txt"), c.opens ? Lines{"x"} : Lines{"<not opened>"}) << c.name;
     CloseHandle(holder);
   }
-  EXPECT_EQ(ReadAll("held.txt"), Lines{"x"}) << "once no one holds it";
+  EXPECT_EQ(ReadAllLines("held.txt"), Lines{"x"}) << "once no one holds it";
 }
 
 TEST(WindowsReader, OnlyFilesOnDiskOpen) {
@@ -76,7 +66,7 @@ TEST(WindowsReader, OnlyFilesOnDiskOpen) {
                                  4096, 4096, 0, nullptr);
   ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
   const char* refused[] = {"missing.txt", "folder", "NUL", "CON", "\\\\.\\pipe\\efirator-reader-test"};
-  for (const char* path : refused) EXPECT_EQ(ReadAll(path), Lines{"<not opened>"}) << path;
+  for (const char* path : refused) EXPECT_EQ(ReadAllLines(path), Lines{"<not opened>"}) << path;
   CloseHandle(pipe);
   EXPECT_EQ(GetFileAttributesA("missing.txt"), INVALID_FILE_ATTRIBUTES) << "opening never creates";
 }
