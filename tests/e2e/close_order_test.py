@@ -6,7 +6,7 @@ close. Every one of the 30 is handled, in its order, before the player ends with
 from fixture_site import FixtureSite
 from harness import check, run_test, wait_until
 from input_order_test import PLAYLIST_PORT, TITLES, playlist_path, site_routes
-from player_views import LOAD_TIMEOUT, double_click_row, station_bands, wait_for_genre_rows, wait_for_station_rows
+from player_views import LOAD_TIMEOUT, double_click_row, load_rock_stations
 
 HOLD = 10.0        # seconds the server holds back playlist 0, longer than the double-clicks take
 DOUBLE_CLICKS = 30
@@ -23,10 +23,7 @@ def body(session, args):
         check(b"Rock" in genres, "the shipped genre file has no Rock")
         player = session.start_player(args.binary, runtime)
         window = session.find_window(player)
-        genre_view, bands = wait_for_genre_rows(session, window, len(genres), "genres.png")
-        double_click_row(session, window, genre_view, bands[genres.index(b"Rock")])
-        stations = wait_for_station_rows(session, window, len(TITLES), "stations.png", genre_view)
-        rows = station_bands(stations)
+        _, stations, rows = load_rock_stations(session, window, genres, len(TITLES))
 
         double_click_row(session, window, stations, rows[0])
         wait_until("the request of playlist 0",

@@ -14,8 +14,7 @@ import time
 from fixture_site import FixtureSite, genre_page, playlist
 from harness import TestFailure, check, run_test, scaled, wait_for_value, wait_until
 from player_views import (HEADER, LIST_INSIDE, LOAD_TIMEOUT, SHOT_TIMEOUT, TOGGLE_BUTTON,
-                          double_click_row, station_bands, text_start, wait_for_genre_rows,
-                          wait_for_station_rows)
+                          double_click_row, load_rock_stations, text_start, wait_for_genre_rows)
 
 PLAYLIST_PORT = 8001
 TITLES = ["Station Zero", "Station One", "Station Two"]
@@ -101,10 +100,7 @@ def body(session, args):
         check(b"Rock" in genres, "the shipped genre file has no Rock")
         player = session.start_player(args.binary, runtime)
         window = session.find_window(player)
-        genre_view, bands = wait_for_genre_rows(session, window, len(genres), "genres.png")
-        double_click_row(session, window, genre_view, bands[genres.index(b"Rock")])
-        stations = wait_for_station_rows(session, window, len(TITLES), "stations.png", genre_view)
-        rows = station_bands(stations)
+        genre_view, stations, rows = load_rock_stations(session, window, genres, len(TITLES))
         starts = [text_start(stations, band) for band in rows]
         check(row_states(stations, rows, starts) == [("plain", False)] * len(TITLES),
               f"the fresh station list shows {row_states(stations, rows, starts)}")

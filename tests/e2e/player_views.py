@@ -53,6 +53,15 @@ def station_bands(shot):
     return bands[1:]
 
 
+def load_rock_stations(session, window, genres, count):
+    """Once the genre list shows the genres, double-clicks Rock and waits for its count stations:
+    the screenshots of both lists and the station rows' bands."""
+    genre_view, bands = wait_for_genre_rows(session, window, len(genres), "genres.png")
+    double_click_row(session, window, genre_view, bands[genres.index(b"Rock")])
+    stations = wait_for_station_rows(session, window, count, "stations.png", genre_view)
+    return genre_view, stations, station_bands(stations)
+
+
 def close_and_expect_exit(session, window, player, limit, label):
     session.request_close(window)
     code, seconds = session.player_exit(player, limit)

@@ -13,8 +13,7 @@ import time
 
 from fixture_site import FixtureSite, genre_page, playlist
 from harness import TestFailure, check, run_test, wait_for_value, wait_until
-from player_views import (LOAD_TIMEOUT, close_and_expect_exit, double_click_row,
-                          station_bands, wait_for_genre_rows, wait_for_station_rows)
+from player_views import LOAD_TIMEOUT, close_and_expect_exit, double_click_row, load_rock_stations
 from sound_fixtures import ICECAST_PORT, playback_streams, start_icecast, start_pulse
 
 PLAYLIST_PORT = 8001
@@ -52,10 +51,7 @@ def body(session, args):
             genres = f.read().splitlines()
         player = session.start_player(args.binary, session.make_runtime_folder(args.data))
         window = session.find_window(player)
-        genre_view, bands = wait_for_genre_rows(session, window, len(genres), "genres.png")
-        double_click_row(session, window, genre_view, bands[genres.index(b"Rock")])
-        stations = wait_for_station_rows(session, window, len(STATIONS), "stations.png", genre_view)
-        rows = station_bands(stations)
+        _, stations, rows = load_rock_stations(session, window, genres, len(STATIONS))
 
         start = time.monotonic()
         for n in range(DOUBLE_CLICKS):

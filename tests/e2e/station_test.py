@@ -9,7 +9,7 @@ import os
 from fixture_site import FixtureSite, genre_page, playlist
 from harness import check, run_test, wait_for_value, wait_until
 from player_views import (LOAD_TIMEOUT, SLIDER, close_and_expect_exit, double_click_row,
-                          station_bands, wait_for_genre_rows, wait_for_station_rows)
+                          load_rock_stations)
 from sound_fixtures import (ICECAST_PORT, Recording, playback_streams, start_icecast,
                             start_pulse, wait_for_tone)
 
@@ -52,10 +52,7 @@ def body(session, args):
             genres = f.read().splitlines()
         player = session.start_player(args.binary, session.make_runtime_folder(args.data))
         window = session.find_window(player)
-        genre_view, bands = wait_for_genre_rows(session, window, len(genres), "genres.png")
-        double_click_row(session, window, genre_view, bands[genres.index(b"Rock")])
-        stations = wait_for_station_rows(session, window, 2, "stations.png", genre_view)
-        rows = station_bands(stations)
+        _, stations, rows = load_rock_stations(session, window, genres, 2)
         # A stream held open while nothing plays fills the server's buffer with silence that
         # would then play ahead of the first station. The one that found the output at start
         # is closed in the background, which takes the server up to a couple of seconds.
