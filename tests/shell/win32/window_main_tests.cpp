@@ -17,14 +17,6 @@ RECT ClientRectangle(HWND window) {
   return client;
 }
 
-// The widget's rectangle in the main window's client coordinates.
-RECT PlaceInWindow(HWND widget) {
-  RECT place;
-  GetWindowRect(widget, &place);
-  MapWindowPoints(nullptr, MainWindowHandle(), reinterpret_cast<POINT*>(&place), 2);
-  return place;
-}
-
 // A window of the "W" calls: its messages carry UTF-16, never the system code page's bytes.
 TEST_F(WindowTest, TheWindowHasItsStyleSizeTitleAndPlace) {
   HWND window = MainWindowHandle();

@@ -24,13 +24,6 @@ SIZE FramedAtDpi(HWND window, int clientWidth, int clientHeight, UINT dpi) {
   return SIZE{frame.right - frame.left, frame.bottom - frame.top};
 }
 
-RECT PlaceInWindow(HWND widget) {
-  RECT place;
-  GetWindowRect(widget, &place);
-  MapWindowPoints(nullptr, MainWindowHandle(), reinterpret_cast<POINT*>(&place), 2);
-  return place;
-}
-
 // The test setup names the scale it runs at; the system must report that one, or the layout
 // below would be checked at another scale than the one asked for.
 TEST_F(WindowTest, TheDisplayHasTheScaleTheSetupAskedFor) {

@@ -213,6 +213,13 @@ UINT DisplayDpi() {
 
 int AtScale(int size) { return MulDiv(size, static_cast<int>(DisplayDpi()), 96); }
 
+RECT PlaceInWindow(HWND widget) {
+  RECT place;
+  GetWindowRect(widget, &place);
+  MapWindowPoints(nullptr, MainWindowHandle(), reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
 int MetricAtDpi(int index, UINT dpi) {
   FARPROC call = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi");
   if (call == nullptr) return GetSystemMetrics(index);

@@ -12,6 +12,8 @@ POINT RowCentre(int list, int row);
 POINT EmptySpot(int list);
 // Where the widget's client point lies on the screen.
 POINT OnScreen(HWND widget, POINT client);
+// The widget's rectangle in the main window's client coordinates.
+RECT PlaceInWindow(HWND widget);
 
 // Real mouse input at a screen point; nothing is dispatched yet. Each click is stamped as made
 // now, or past the double-click time of the click before it where it would pair with that one.
