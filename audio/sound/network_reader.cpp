@@ -4,9 +4,7 @@
 #include <vector>
 #include <system_error>
 
-#include "audio/sound/ffmpeg_log.h"
 #include "audio/sound/network_io.h"
-#include "audio/sound/reconnect_policy.h"
 #include "audio/sound/splice.h"
 
 namespace {
@@ -93,19 +91,12 @@ ConnectionEnd DrainConnection(StreamRecord& record, ReaderState& state) {
   }
 }
 
-// Connects again: at once, unless the last connection brought nothing, and after every attempt
-// that fails once the policy's wait is over. False when the stream was stopped meanwhile or its
-// server turned out untrustworthy.
-bool Reconnect(StreamRecord& record, ReconnectPolicy& policy, bool waitFirst) {
-  for (bool wait = waitFirst;; wait = true) {
-    if (wait && !WaitUnlessStopped(record, TakeReconnectDelay(policy))) return false;
-    ClearFfmpegLog();
-    SetReaderDeadline(record, std::chrono::microseconds(NetworkTimeoutMicroseconds));
-    int opened = OpenStreamConnection(&record.readerConnection, record.url.c_str(), StreamInterrupt(record));
-    SetReaderDeadline(record, {});
-    if (opened >= 0) return true;
-    if (record.stopRequested.load() || CertificateWasRefused()) return false;
-  }
+// One attempt to connect the reader again, within the network's time-out.
+bool OpenConnectionAgain(StreamRecord& record) {
+  SetReaderDeadline(record, std::chrono::microseconds(NetworkTimeoutMicroseconds));
+  int opened = OpenStreamConnection(&record.readerConnection, record.url.c_str(), StreamInterrupt(record));
+  SetReaderDeadline(record, {});
+  return opened >= 0;
 }
 
 void RunNetworkReader(StreamRecord& record) {
@@ -117,7 +108,7 @@ void RunNetworkReader(StreamRecord& record) {
     if (end == ConnectionEnd::Stopped) return;
     bool held = state.broughtNew && end != ConnectionEnd::Rejected;
     if (held) ResetReconnectPolicy(policy);
-    if (end == ConnectionEnd::Over || !Reconnect(record, policy, !held)) {
+    if (end == ConnectionEnd::Over || !ReconnectRecord(record, policy, held, OpenConnectionAgain)) {
       EndReadAhead(record.readAhead);
       return;
     }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "audio/sound/ffmpeg_log.h"
 #include "audio/sound/network_reader.h"
 
 namespace {
@@ -42,6 +43,15 @@ void SetReaderDeadline(StreamRecord& record, std::chrono::nanoseconds limit) {
 bool WaitUnlessStopped(StreamRecord& record, std::chrono::nanoseconds delay) {
   std::unique_lock<std::mutex> lock(record.wakeLock);
   return !record.wake.wait_for(lock, delay, [&] { return record.stopRequested.load(); });
+}
+
+bool ReconnectRecord(StreamRecord& record, ReconnectPolicy& policy, bool immediately, bool (*open)(StreamRecord&)) {
+  for (bool wait = !immediately;; wait = true) {
+    if (wait && !WaitUnlessStopped(record, TakeReconnectDelay(policy))) return false;
+    ClearFfmpegLog();
+    if (open(record)) return true;
+    if (record.stopRequested.load() || CertificateWasRefused()) return false;
+  }
 }
 
 AVIOInterruptCB StreamInterrupt(StreamRecord& record) { return AVIOInterruptCB{StreamInterrupted, &record}; }

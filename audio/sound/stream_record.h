@@ -14,6 +14,7 @@
 
 #include "audio/sound/output_device.h"
 #include "audio/sound/read_ahead.h"
+#include "audio/sound/reconnect_policy.h"
 #include "audio/sound/resampler.h"
 #include "audio/sound/stream_source.h"
 
@@ -50,6 +51,11 @@ bool StreamPastDeadline(const StreamRecord& record);
 
 // Waits up to delay; false when a stop was requested meanwhile.
 bool WaitUnlessStopped(StreamRecord& record, std::chrono::nanoseconds delay);
+
+// Tries open until it succeeds: at once when immediately is set, and after the policy's wait
+// before every other attempt. False when the stream was stopped meanwhile or its server turned
+// out untrustworthy (a refused certificate is not tried again).
+bool ReconnectRecord(StreamRecord& record, ReconnectPolicy& policy, bool immediately, bool (*open)(StreamRecord&));
 
 // What FFmpeg asks during every blocking wait of the stream's connections: a stop, or a deadline.
 AVIOInterruptCB StreamInterrupt(StreamRecord& record);

@@ -2,27 +2,19 @@
 
 #include <system_error>
 
-#include "audio/sound/ffmpeg_log.h"
 #include "audio/sound/network_io.h"
 #include "audio/sound/network_reader.h"
-#include "audio/sound/reconnect_policy.h"
 #include "audio/sound/stream_decode.h"
 
 namespace {
 
-// Waits, as the policy says, until the stream's server answers again. False when the stream
-// was stopped meanwhile or its server turned out untrustworthy.
-bool Reconnect(StreamRecord& record, ReconnectPolicy& policy) {
-  for (;;) {
-    if (!WaitUnlessStopped(record, TakeReconnectDelay(policy))) return false;
-    ClearFfmpegLog();
-    std::string failure;
-    SetStreamDeadline(record, std::chrono::microseconds(NetworkTimeoutMicroseconds));
-    bool opened = OpenRecordSource(record, failure);
-    SetStreamDeadline(record, {});
-    if (opened) return true;
-    if (record.stopRequested.load() || CertificateWasRefused()) return false;
-  }
+// One attempt to open the whole source again, within the network's time-out.
+bool OpenSourceAgain(StreamRecord& record) {
+  std::string failure;
+  SetStreamDeadline(record, std::chrono::microseconds(NetworkTimeoutMicroseconds));
+  bool opened = OpenRecordSource(record, failure);
+  SetStreamDeadline(record, {});
+  return opened;
 }
 
 // The demuxer of a stream read ahead has stopped: at a join, at the stream's end, or on bytes it
@@ -60,7 +52,7 @@ void RunStream(StreamRecord& record) {
       // A connection that played counts as a recovery: the next drop starts with a short wait.
       if (record.samplesSinceOpen >= record.channel.resumeFill) ResetReconnectPolicy(policy);
       CloseStreamSource(record.source);
-      if (!Reconnect(record, policy)) return;
+      if (!ReconnectRecord(record, policy, false, OpenSourceAgain)) return;
     }
     BeginJoinFade(record);
     ++record.joins;
