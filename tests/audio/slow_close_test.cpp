@@ -2,7 +2,7 @@
 // takes one to two seconds to close a playback stream, because SDL's device thread waits for the
 // server's next request before it lets a close go on. No switch may wait for such a close, and
 // the stream switched to last must still be heard, alone. Only the end of the process waits
-// for the output to close, and not for ever.
+// for the output to close, and not for ever, and an end signal then ends it at once.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 
 #include "audio/sound/sound.h"
@@ -136,5 +137,72 @@ TEST(SlowClose, TheEndWaitsNoLongerThanFiveSecondsForAServerThatStoppedAnswering
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   StopStreamServer(server);
 }
+
+struct EndWaitCase {
+  const char* name;
+  int firstSignal;   // ends the playing; 0: it plays for two seconds
+  int secondSignal;  // sent while the end waits for the output to close
+};
+
+const EndWaitCase EndWaitCases[] = {
+    {"TermAfterTheTimeRanOut", 0, SIGTERM},
+    {"InterruptAfterTheTimeRanOut", 0, SIGINT},
+    {"TermAfterATerm", SIGTERM, SIGTERM},
+    {"InterruptAfterAnInterrupt", SIGINT, SIGINT},
+};
+
+class SlowCloseEndSignal : public testing::TestWithParam<EndWaitCase> {};
+
+// The end of efirator-play waits for a server that stopped answering; an end signal then ends
+// the program by that signal, as it does while a stream is being opened, far sooner than the
+// five seconds the wait may take, and its output goes from the server once it answers again.
+TEST_P(SlowCloseEndSignal, EndsTheWaitForTheOutputAtOnce) {
+  const EndWaitCase& c = GetParam();
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Ready()) << pulse.Error();
+  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
+  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  StreamServer server;
+  server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20)};
+  ASSERT_TRUE(StartStreamServer(server));
+  std::vector<std::string> argv = {EFIRATOR_PLAY, StreamServerUrl(server, "/tone_440.mp3")};
+  if (c.firstSignal == 0) argv.push_back("2");
+  pid_t player = StartProgram(argv);
+  ASSERT_GT(player, 0);
+  // The output opens once before the stream does: playing is a second past the station's answer.
+  Clock::time_point started = Clock::now();
+  while (server.connectionsServed.load() == 0 && SecondsSince(started) < SettleLimit.count()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  bool playing = server.connectionsServed.load() > 0 && WaitForPlaybackStreams(pulse, 1);
+  pulse.Stall();
+  if (c.firstSignal != 0) {
+    kill(player, c.firstSignal);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // past the two seconds, whenever they began
+  }
+  int early = 0;
+  pid_t ended = waitpid(player, &early, WNOHANG);
+  int status = -1;
+  Clock::time_point signalled = Clock::now();
+  if (ended == 0) {
+    kill(player, c.secondSignal);
+    status = WaitStatusWithin(player, 1000);
+  }
+  double took = SecondsSince(signalled);
+  pulse.Resume();
+  StopStreamServer(server);
+  EXPECT_TRUE(playing) << "efirator-play did not play";
+  ASSERT_EQ(ended, 0) << "efirator-play did not wait for the output to close: " << early;
+  EXPECT_NE(status, -1) << "efirator-play still ran 1 s after the signal";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.secondSignal) << status;
+  std::printf("ended %.3f s after the signal\n", took);
+  EXPECT_TRUE(WaitForPlaybackStreams(pulse, 0)) << "the ended program's output stays on the server";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SlowCloseEndSignal, testing::ValuesIn(EndWaitCases),
+                         [](const auto& testCase) { return testCase.param.name; });
 
 }  // namespace
