@@ -17,7 +17,9 @@ ListViewParts* FindListView(int list);
 int ListRowCount(const ListViewParts& list);
 
 // row: 0 to the row count. The new row shows the text and the icon (none for an image that is
-// not loaded) and is not selected; every other row keeps its text, icon and selection.
+// not loaded) and is not selected; every other row keeps its text, icon and selection. A row
+// given LoudStarIcon is told to assistive technology by the list's ActiveRowNote (window_layout.h),
+// whether or not the image is loaded.
 void InsertListRow(ListViewParts& list, int row, const std::string& text, ImageId icon);
 
 // row: 0 to the row count - 1. No other row's selection changes.

@@ -3,11 +3,13 @@
 #include "shell/window_list_rows.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QByteArray>
 
 #include "shell/qt/window_row_icons.h"
 #include "shell/qt/window_state.h"
 #include "shell/qt/window_text.h"
+#include "shell/window_layout.h"
 #include "shell/window_records.h"
 
 namespace {
@@ -22,6 +24,12 @@ void RemoveRows(QAbstractItemView& view, int first, int count) {
   int current = view.selectionModel()->currentIndex().row();
   if (current >= first && current < first + count) view.selectionModel()->clearCurrentIndex();
   view.model()->removeRows(first, count);
+  // The toolkit's accessible list counts its rows' objects anew before a removal and keeps those
+  // of the removed rows in the places of others; built anew, it tells the rows as they are.
+  if (QAccessible::isActive()) {
+    QAccessibleTableModelChangeEvent rebuilt(&view, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&rebuilt);
+  }
 }
 
 }  // namespace
@@ -38,6 +46,9 @@ void InsertListRow(ListViewParts& list, int row, const std::string& text, ImageI
   model.setData(index, QtShownText(text), Qt::DisplayRole);
   QIcon image = RowIcon(icon);
   if (!image.isNull()) model.setData(index, image, Qt::DecorationRole);
+  if (icon == LoudStarIcon) {
+    model.setData(index, QtText(ActiveRowNote(ListIdOf(TheWindow(), list))), Qt::AccessibleDescriptionRole);
+  }
 }
 
 void RemoveListRow(ListViewParts& list, int row) { RemoveRows(*list.view, row, 1); }

@@ -35,6 +35,9 @@ void CreateWidgets() {
   window.stationList.view = CreateStationListView(window.mainWindow);
   window.toggleButton = CreateViewToggleButton(window.mainWindow);
   window.volumeSlider = CreateVolumeSlider(window.mainWindow);
+  for (int widgetId : {GenreListView, StationListView, ViewToggleButton, VolumeSlider}) {
+    WidgetObject(widgetId)->setAccessibleName(QtText(WidgetName(widgetId)));
+  }
 }
 
 void SetWidgetHidden(int widgetId, int hidden) {

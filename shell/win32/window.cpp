@@ -3,6 +3,7 @@
 #include "shell/window.h"
 
 #include "shell/win32/window_access.h"
+#include "shell/win32/window_accessibility.h"
 #include "shell/win32/window_row_icons.h"
 #include "shell/win32/window_state.h"
 #include "shell/window_events.h"
@@ -27,6 +28,7 @@ HWND MainWindowHandle() { return TheWindow().mainWindow; }
 HWND WidgetHandle(int widgetId) { return WidgetIn<HWND>(TheWindow(), widgetId); }
 
 void ReleaseWindow() {
+  ReleaseAccessibility();
   WindowState& window = TheWindow();
   if (window.mainWindow != nullptr) DestroyWindow(window.mainWindow);  // and with it the four widgets
   // The lists only borrow their image lists and their font.

@@ -14,6 +14,8 @@ struct ListViewParts {
   std::vector<std::string> rowTexts;  // Windows-1251, one per row in the control's order, held here only
   HIMAGELIST images = nullptr;        // ours, not the control's (LVS_SHAREIMAGELISTS); null until a row has an icon
   int imageEntries[2] = {-1, -1};     // each row icon's entry in images, -1 until it is added
+  int activeRow = -1;     // the row given LoudStarIcon last, -1 for none
+  int annotatedRow = -1;  // the row assistive technology is told is the active one, -1 for none
 };
 
 struct WindowState {

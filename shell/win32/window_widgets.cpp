@@ -7,6 +7,7 @@
 
 #include "shell/cp1251.h"
 #include "shell/win32/window_access.h"
+#include "shell/win32/window_accessibility.h"
 #include "shell/win32/window_dpi.h"
 #include "shell/win32/window_list_views.h"
 #include "shell/win32/window_row_icons.h"
@@ -53,12 +54,16 @@ void UseFontForScale(WindowState& window) {
 
 }  // namespace
 
+// The button's caption names it; the others get their labels right before them.
 void CreateWidgets() {
   WindowState& window = TheWindow();
   if (window.mainWindow == nullptr) return;
+  CreateNameLabel(window.mainWindow, GenreListView);
   window.genreList.view = CreateGenreListView(window.mainWindow);
+  CreateNameLabel(window.mainWindow, StationListView);
   window.stationList.view = CreateStationListView(window.mainWindow);
   window.toggleButton = CreateButton(window.mainWindow);
+  CreateNameLabel(window.mainWindow, VolumeSlider);
   window.volumeSlider = CreateVolumeSlider(window.mainWindow);
   LayOutWidgets();
 }
