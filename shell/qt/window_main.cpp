@@ -83,6 +83,9 @@ void OpenMainWindow() {
   window->resize(QSize(place.width, place.height).shrunkBy(frame));
   window->move(place.x, place.y);
   window->show();
+  // Opened as the active window, as Windows opens it, where no window manager activates it: the
+  // keyboard reaches the focused widget from the start.
+  window->activateWindow();
 }
 
 void SetWindowSizeBounds() {

@@ -14,6 +14,7 @@
 #include "shell/qt/window_state.h"
 #include "shell/qt/window_text.h"
 #include "shell/window_layout.h"
+#include "shell/window_widget_focus.h"
 
 namespace {
 
@@ -40,7 +41,24 @@ void CreateWidgets() {
   }
 }
 
-void SetWidgetHidden(int widgetId, int hidden) {
+// The toolkit moves the focus off a widget it hides by itself.
+void ShowWidget(int widgetId, bool shown) {
   QWidget* widget = WidgetObject(widgetId);
-  if (widget != nullptr) widget->setHidden(hidden != 0);
+  if (widget != nullptr) widget->setHidden(!shown);
+}
+
+bool WidgetShown(int widgetId) {
+  QWidget* widget = WidgetObject(widgetId);
+  return widget != nullptr && !widget->isHidden();
+}
+
+// The window keeps its focus widget while another window is active.
+bool WidgetHoldsFocus(int widgetId) {
+  QWidget* widget = WidgetObject(widgetId);
+  return widget != nullptr && widget->window()->focusWidget() == widget;
+}
+
+void GiveWidgetFocus(int widgetId) {
+  QWidget* widget = WidgetObject(widgetId);
+  if (widget != nullptr) widget->setFocus(Qt::OtherFocusReason);
 }

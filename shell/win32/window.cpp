@@ -8,6 +8,7 @@
 #include "shell/win32/window_state.h"
 #include "shell/window_events.h"
 #include "shell/window_records.h"
+#include "shell/window_widget_focus.h"
 
 WindowState& TheWindow() {
   static WindowState state;
@@ -39,4 +40,5 @@ void ReleaseWindow() {
   window = WindowState{};
   ReleaseRowIcons();
   DropPendingEvents();
+  ForgetOwedFocus();
 }

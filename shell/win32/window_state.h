@@ -24,6 +24,7 @@ struct WindowState {
   ListViewParts stationList;
   HWND toggleButton = nullptr;
   HWND volumeSlider = nullptr;
+  HWND focusToRestore = nullptr;  // the widget that gets the focus when the window is active again
   UINT dpi = 96;             // the scale the window and its widgets are laid out for
   HFONT scaledFont = nullptr;  // ours, for a scale other than the system's; null: the stock font serves
   SIZE minimumTrackSize{};     // outer sizes, from the client bounds and the frame of the window's style

@@ -35,5 +35,11 @@ void ShowList(int list);
 void ClickRow(int list, int row);
 void ClickEmptySpot(int list);
 
+// Gives the widget the keyboard focus, with its window active.
+void FocusWidget(int widgetId);
+// The id of the widget that holds the keyboard focus once the window is active (the wait for it
+// is bounded); 0 when none of the four does.
+int FocusedWidget();
+
 void AppendRows(int list, std::initializer_list<const char*> texts);
 std::vector<std::string> RowTexts(int list);

@@ -1,6 +1,7 @@
 #include "tests/shell/qt/window_test_support.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -54,6 +55,20 @@ void DoubleClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
   QTest::mouseRelease(widget, button, Qt::NoModifier, position);
   QTest::mouseDClick(widget, button, Qt::NoModifier, position);
   QTest::mouseRelease(widget, button, Qt::NoModifier, position);
+}
+
+void FocusWidget(int widgetId) {
+  MainWindowWidget()->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(MainWindowWidget())) << "the window did not become active";
+  WidgetObject(widgetId)->setFocus(Qt::OtherFocusReason);
+}
+
+int FocusedWidget() {
+  if (!QTest::qWaitForWindowActive(MainWindowWidget())) return 0;
+  for (int widgetId : {GenreListView, StationListView, ViewToggleButton, VolumeSlider}) {
+    if (QApplication::focusWidget() == WidgetObject(widgetId)) return widgetId;
+  }
+  return 0;
 }
 
 std::vector<std::string> RowTexts(int list) {

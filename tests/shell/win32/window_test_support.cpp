@@ -200,6 +200,15 @@ void FocusWidget(int widgetId) {
   ProcessInput();
 }
 
+int FocusedWidget() {
+  ProcessInput();
+  HWND focus = GetFocus();
+  for (int widgetId : {GenreListView, StationListView, ViewToggleButton, VolumeSlider}) {
+    if (focus != nullptr && focus == WidgetHandle(widgetId)) return widgetId;
+  }
+  return 0;
+}
+
 UINT DisplayDpi() {
   FARPROC call = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
   if (call == nullptr) {
