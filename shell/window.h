@@ -78,6 +78,8 @@ void OpenPlayerWindow();
 // nothing (SelectedRow gives -1, RowText the empty text).
 void InsertRow(int list, int position, const std::string& text, ImageId icon);
 void RemoveRow(int list, int index);
+// A replaced row keeps the keyboard's focus mark if it had it (and, as any replaced row, is not
+// selected afterwards).
 void ReplaceRow(int list, int index, const std::string& text, ImageId icon);
 void ClearRows(int list);
 int SelectedRow(int list);

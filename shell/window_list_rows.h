@@ -31,5 +31,11 @@ void ClearListRows(ListViewParts& list);
 // The selected row, or -1 when none is.
 int ListSelectedRow(const ListViewParts& list);
 
+// The row that carries the keyboard's focus mark (the focus rectangle, the current row), or -1.
+int ListFocusMarkedRow(const ListViewParts& list);
+
+// row: 0 to the row count - 1. Gives the row the focus mark, and no row the selection.
+void MarkListRowFocused(ListViewParts& list, int row);
+
 // row: 0 to the row count - 1. The bytes exactly as the row was given them.
 std::string ListRowBytes(const ListViewParts& list, int row);

@@ -60,6 +60,12 @@ int ListSelectedRow(const ListViewParts& list) {
   return selected.isEmpty() ? -1 : selected.front().row();
 }
 
+int ListFocusMarkedRow(const ListViewParts& list) { return list.view->selectionModel()->currentIndex().row(); }
+
+void MarkListRowFocused(ListViewParts& list, int row) {
+  list.view->selectionModel()->setCurrentIndex(list.view->model()->index(row, 0), QItemSelectionModel::NoUpdate);
+}
+
 std::string ListRowBytes(const ListViewParts& list, int row) {
   return list.view->model()->index(row, 0).data(RowBytesRole).toByteArray().toStdString();
 }

@@ -56,4 +56,15 @@ int ListSelectedRow(const ListViewParts& list) {
   return static_cast<int>(SendMessageW(list.view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+int ListFocusMarkedRow(const ListViewParts& list) {
+  return static_cast<int>(SendMessageW(list.view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+void MarkListRowFocused(ListViewParts& list, int row) {
+  LVITEMW item{};
+  item.stateMask = LVIS_FOCUSED;
+  item.state = LVIS_FOCUSED;
+  SendMessageW(list.view, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
 std::string ListRowBytes(const ListViewParts& list, int row) { return list.rowTexts[static_cast<size_t>(row)]; }

@@ -1,8 +1,10 @@
-// Where the keyboard focus is after each step that shows or hides a list: the same cases on either
-// window layer.
+// Where the keyboard focus is after each step that shows or hides a list, and where the focus mark
+// is after a double-click: the same cases on either window layer.
 #include "tests/shell/window_test_support.h"
 
 namespace {
+
+constexpr int Lists[] = {GenreListView, StationListView};
 
 TEST_F(WindowTest, AtStartTheGenreListHoldsTheFocus) { EXPECT_EQ(FocusedWidget(), GenreListView); }
 
@@ -40,6 +42,35 @@ TEST_F(WindowTest, SwappingTheListsLeavesTheFocusOnAVisibleWidget) {
     for (const Step& step : c.steps) SetWidgetHidden(step.widgetId, step.hidden);
     ProcessInput();
     EXPECT_EQ(FocusedWidget(), c.focusedAfter);
+  }
+}
+
+// The handlers give the double-clicked row its loud star by replacing it, and the row that had
+// the star its plain one; the focus mark stays on the row the user double-clicked either way.
+TEST_F(WindowTest, AfterADoubleClickTheFocusMarkIsOnTheRowClicked) {
+  struct Case {
+    int clicked;
+    int replaced;
+  };
+  const Case cases[] = {{2, 2}, {0, 0}, {2, 0}, {1, 2}};
+  for (int list : Lists) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "list " << list << ", row " << c.clicked << " double-clicked, row "
+                                      << c.replaced << " replaced");
+      ShowList(list);
+      ClearRows(list);
+      AppendRows(list, {"a", "b", "c"});
+      FocusWidget(list);
+      DoubleClickRow(list, c.clicked);
+      ProcessInput();
+      ASSERT_EQ(FocusMarkedRow(list), c.clicked);
+      ReplaceRow(list, c.replaced, RowText(list, c.replaced), LoudStarIcon);
+      ProcessInput();
+      EXPECT_EQ(FocusMarkedRow(list), c.clicked);
+      EXPECT_EQ(RowTexts(list), (std::vector<std::string>{"a", "b", "c"}));
+      EXPECT_EQ(SelectedRow(list), c.clicked == c.replaced ? -1 : c.clicked);
+      TakeEvents();
+    }
   }
 }
 

@@ -57,6 +57,8 @@ void DoubleClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
   QTest::mouseRelease(widget, button, Qt::NoModifier, position);
 }
 
+void DoubleClickRow(int list, int row) { DoubleClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, row)); }
+
 void FocusWidget(int widgetId) {
   MainWindowWidget()->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(MainWindowWidget())) << "the window did not become active";
@@ -70,6 +72,8 @@ int FocusedWidget() {
   }
   return 0;
 }
+
+int FocusMarkedRow(int list) { return View(list)->selectionModel()->currentIndex().row(); }
 
 std::vector<std::string> RowTexts(int list) {
   std::vector<std::string> texts;
