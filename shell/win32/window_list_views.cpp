@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr DWORD ListStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SINGLESEL | LVS_SHAREIMAGELISTS;
+// The selection stays in sight while the focus is elsewhere, so that a user who tabs on to the
+// slider still sees where they were.
+constexpr DWORD ListStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SINGLESEL | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS;
 
 HWND CreateListView(HWND parent, int widgetId, DWORD mode) {
   HWND view =

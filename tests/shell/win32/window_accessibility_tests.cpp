@@ -1,5 +1,5 @@
 // What Windows' assistive technology reads of the window, through Active Accessibility
-// (AccessibleObjectFromWindow, IAccessible::get_accName).
+// (AccessibleObjectFromWindow, IAccessible::get_accName), and the selection kept in sight.
 //
 // Wine is not Windows here: its oleacc names every control by its window text alone, knows no
 // list items and no annotations (IAccPropServices::SetHwndPropStr answers E_NOTIMPL), and reads no
@@ -7,6 +7,7 @@
 // the slider has its label right before it, but not that Windows reads those labels, nor the
 // description of the active row, which only real Windows tells.
 #include <windows.h>
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <string>
@@ -82,6 +83,37 @@ TEST_F(AccessibilityTest, EachWidgetIsNamedInRussian) {
   // The window's name follows its title.
   SetTitle("Radio \xD2\xEE\xED");  // "Radio Тон" in Windows-1251
   EXPECT_EQ(AccessibleName(MainWindowHandle()), L"Radio Тон");
+}
+
+// The selected row stays marked while the slider has the focus: its label is drawn on another
+// ground than the same spot of a row that is not selected.
+TEST_F(AccessibilityTest, TheSelectionStaysInSightWhenAListLosesTheFocus) {
+  for (int list : {GenreListView, StationListView}) {
+    SCOPED_TRACE(list);
+    ShowList(list);
+    ClearRows(list);
+    AppendRows(list, {"aaaa", "bbbb", "cccc"});
+    HWND view = WidgetHandle(list);
+    EXPECT_NE(GetWindowLongW(view, GWL_STYLE) & LVS_SHOWSELALWAYS, 0);
+    ClickRow(list, 1);
+    ProcessInput();
+    ASSERT_EQ(SelectedRow(list), 1);
+    FocusWidget(VolumeSlider);
+    ASSERT_EQ(FocusedWidget(), VolumeSlider);
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ProcessInput();
+    auto groundAt = [view](int row) {
+      RECT label{};
+      label.left = LVIR_LABEL;
+      SendMessageW(view, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+      HDC dc = GetDC(view);
+      COLORREF colour = GetPixel(dc, label.left + 1, label.top + 1);
+      ReleaseDC(view, dc);
+      return colour;
+    };
+    EXPECT_NE(groundAt(1), groundAt(2)) << "the selected row looks like the others";
+    EXPECT_EQ(groundAt(0), groundAt(2));
+  }
 }
 
 }  // namespace
