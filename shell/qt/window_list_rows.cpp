@@ -3,7 +3,6 @@
 #include "shell/window_list_rows.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QByteArray>
 
 #include "shell/qt/window_row_icons.h"
@@ -24,12 +23,6 @@ void RemoveRows(QAbstractItemView& view, int first, int count) {
   int current = view.selectionModel()->currentIndex().row();
   if (current >= first && current < first + count) view.selectionModel()->clearCurrentIndex();
   view.model()->removeRows(first, count);
-  // The toolkit's accessible list counts its rows' objects anew before a removal and keeps those
-  // of the removed rows in the places of others; built anew, it tells the rows as they are.
-  if (QAccessible::isActive()) {
-    QAccessibleTableModelChangeEvent rebuilt(&view, QAccessibleTableModelChangeEvent::ModelReset);
-    QAccessible::updateAccessibility(&rebuilt);
-  }
 }
 
 }  // namespace
