@@ -13,6 +13,24 @@ std::string ListColumnTitle(int list) {
   }
 }
 
+std::string WidgetName(int widgetId) {
+  switch (widgetId) {
+    case GenreListView:
+    case StationListView: return ListColumnTitle(widgetId);
+    case ViewToggleButton: return Cp1251(ButtonCaption);
+    case VolumeSlider: return Cp1251(SliderName);
+    default: return {};
+  }
+}
+
+std::string ActiveRowNote(int list) {
+  switch (list) {
+    case GenreListView: return Cp1251(ActiveGenreNote);
+    case StationListView: return Cp1251(ActiveStationNote);
+    default: return {};
+  }
+}
+
 WidgetPlace CentredOnScreen(int outerWidth, int outerHeight, const WidgetPlace& screen) {
   int width = std::min(outerWidth, screen.width);
   int height = std::min(outerHeight, screen.height);

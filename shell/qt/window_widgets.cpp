@@ -14,6 +14,7 @@
 #include "shell/qt/window_state.h"
 #include "shell/qt/window_text.h"
 #include "shell/window_layout.h"
+#include "shell/window_widget_focus.h"
 
 namespace {
 
@@ -35,9 +36,29 @@ void CreateWidgets() {
   window.stationList.view = CreateStationListView(window.mainWindow);
   window.toggleButton = CreateViewToggleButton(window.mainWindow);
   window.volumeSlider = CreateVolumeSlider(window.mainWindow);
+  for (int widgetId : {GenreListView, StationListView, ViewToggleButton, VolumeSlider}) {
+    WidgetObject(widgetId)->setAccessibleName(QtText(WidgetName(widgetId)));
+  }
 }
 
-void SetWidgetHidden(int widgetId, int hidden) {
+// The toolkit moves the focus off a widget it hides by itself.
+void ShowWidget(int widgetId, bool shown) {
   QWidget* widget = WidgetObject(widgetId);
-  if (widget != nullptr) widget->setHidden(hidden != 0);
+  if (widget != nullptr) widget->setHidden(!shown);
+}
+
+bool WidgetShown(int widgetId) {
+  QWidget* widget = WidgetObject(widgetId);
+  return widget != nullptr && !widget->isHidden();
+}
+
+// The window keeps its focus widget while another window is active.
+bool WidgetHoldsFocus(int widgetId) {
+  QWidget* widget = WidgetObject(widgetId);
+  return widget != nullptr && widget->window()->focusWidget() == widget;
+}
+
+void GiveWidgetFocus(int widgetId) {
+  QWidget* widget = WidgetObject(widgetId);
+  if (widget != nullptr) widget->setFocus(Qt::OtherFocusReason);
 }

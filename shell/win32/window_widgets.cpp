@@ -7,6 +7,7 @@
 
 #include "shell/cp1251.h"
 #include "shell/win32/window_access.h"
+#include "shell/win32/window_accessibility.h"
 #include "shell/win32/window_dpi.h"
 #include "shell/win32/window_list_views.h"
 #include "shell/win32/window_row_icons.h"
@@ -15,6 +16,7 @@
 #include "shell/win32/window_text.h"
 #include "shell/window.h"
 #include "shell/window_layout.h"
+#include "shell/window_widget_focus.h"
 
 namespace {
 
@@ -53,12 +55,16 @@ void UseFontForScale(WindowState& window) {
 
 }  // namespace
 
+// The button's caption names it; the others get their labels right before them.
 void CreateWidgets() {
   WindowState& window = TheWindow();
   if (window.mainWindow == nullptr) return;
+  CreateNameLabel(window.mainWindow, GenreListView);
   window.genreList.view = CreateGenreListView(window.mainWindow);
+  CreateNameLabel(window.mainWindow, StationListView);
   window.stationList.view = CreateStationListView(window.mainWindow);
   window.toggleButton = CreateButton(window.mainWindow);
+  CreateNameLabel(window.mainWindow, VolumeSlider);
   window.volumeSlider = CreateVolumeSlider(window.mainWindow);
   LayOutWidgets();
 }
@@ -77,7 +83,34 @@ void LayOutWidgets() {
   }
 }
 
-void SetWidgetHidden(int widgetId, int hidden) {
+// The system leaves the focus on a control it hides; it goes on as Tab would take it.
+void ShowWidget(int widgetId, bool shown) {
   HWND widget = WidgetHandle(widgetId);
-  if (widget != nullptr) ShowWindow(widget, hidden != 0 ? SW_HIDE : SW_SHOW);
+  if (widget == nullptr) return;
+  if (!shown && GetFocus() == widget) {
+    HWND next = GetNextDlgTabItem(TheWindow().mainWindow, widget, FALSE);
+    if (next != nullptr && next != widget) SetFocus(next);
+  }
+  ShowWindow(widget, shown ? SW_SHOW : SW_HIDE);
+}
+
+bool WidgetShown(int widgetId) {
+  HWND widget = WidgetHandle(widgetId);
+  return widget != nullptr && (GetWindowLongW(widget, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// While another window is active the focus is on none of ours; the one to restore holds it then.
+bool WidgetHoldsFocus(int widgetId) {
+  HWND widget = WidgetHandle(widgetId);
+  if (widget == nullptr) return false;
+  HWND focus = GetFocus();
+  bool ours = focus != nullptr && IsChild(TheWindow().mainWindow, focus);
+  return focus == widget || (!ours && TheWindow().focusToRestore == widget);
+}
+
+void GiveWidgetFocus(int widgetId) {
+  HWND widget = WidgetHandle(widgetId);
+  if (widget == nullptr) return;
+  TheWindow().focusToRestore = widget;
+  if (GetActiveWindow() == TheWindow().mainWindow) SetFocus(widget);
 }

@@ -34,6 +34,16 @@ void ShowList(int list);
 // lists hold a few rows only); call ProcessInput before looking at what they did.
 void ClickRow(int list, int row);
 void ClickEmptySpot(int list);
+// A left double-click of the user's on a row's text; call ProcessInput before looking at it.
+void DoubleClickRow(int list, int row);
+
+// Gives the widget the keyboard focus, with its window active.
+void FocusWidget(int widgetId);
+// The id of the widget that holds the keyboard focus once the window is active (the wait for it
+// is bounded); 0 when none of the four does.
+int FocusedWidget();
+// The row of the list that carries the keyboard's focus mark (the focus rectangle), or -1.
+int FocusMarkedRow(int list);
 
 void AppendRows(int list, std::initializer_list<const char*> texts);
 std::vector<std::string> RowTexts(int list);

@@ -1,6 +1,7 @@
 #include "tests/shell/qt/window_test_support.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -55,6 +56,24 @@ void DoubleClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
   QTest::mouseDClick(widget, button, Qt::NoModifier, position);
   QTest::mouseRelease(widget, button, Qt::NoModifier, position);
 }
+
+void DoubleClickRow(int list, int row) { DoubleClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, row)); }
+
+void FocusWidget(int widgetId) {
+  MainWindowWidget()->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(MainWindowWidget())) << "the window did not become active";
+  WidgetObject(widgetId)->setFocus(Qt::OtherFocusReason);
+}
+
+int FocusedWidget() {
+  if (!QTest::qWaitForWindowActive(MainWindowWidget())) return 0;
+  for (int widgetId : {GenreListView, StationListView, ViewToggleButton, VolumeSlider}) {
+    if (QApplication::focusWidget() == WidgetObject(widgetId)) return widgetId;
+  }
+  return 0;
+}
+
+int FocusMarkedRow(int list) { return View(list)->selectionModel()->currentIndex().row(); }
 
 std::vector<std::string> RowTexts(int list) {
   std::vector<std::string> texts;

@@ -295,6 +295,36 @@ TEST_F(WindowTest, TabAndShiftTabMoveTheFocusInCreationOrder) {
   }
 }
 
+// The window is no dialog: it keeps the focused widget while another window is active and gives
+// the focus back when it is active again, to the list shown meanwhile where the focused list was
+// hidden.
+TEST_F(WindowTest, TheFocusComesBackWhenTheWindowIsActiveAgain) {
+  struct Case {
+    const char* name;
+    int focused;
+    bool swapWhileAway;
+    int focusedAfter;
+  };
+  const Case cases[] = {{"the slider", VolumeSlider, false, VolumeSlider},
+                        {"the genre list", GenreListView, false, GenreListView},
+                        {"the genre list, hidden meanwhile", GenreListView, true, StationListView}};
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowList(GenreListView);
+    FocusWidget(c.focused);
+    SetForegroundWindow(other);
+    ProcessInput();
+    ASSERT_EQ(GetActiveWindow(), other);
+    if (c.swapWhileAway) ShowList(StationListView);
+    SetForegroundWindow(MainWindowHandle());
+    EXPECT_EQ(FocusedWidget(), c.focusedAfter);
+  }
+  DestroyWindow(other);
+  ProcessInput();
+}
+
 // Input made while the program does not take messages (as during a download in a handler)
 // waits in the thread's queue and comes out of NextEvent in the order it was made, one input at a
 // time: while the program handles the first input's event, the later input has not reached its

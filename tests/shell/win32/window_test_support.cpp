@@ -194,10 +194,25 @@ void SendWheel(POINT at, int delta) {
   SendInput(1, &input, sizeof input);
 }
 
+void DoubleClickRow(int list, int row) { SendDoubleClick(RowCentre(list, row)); }
+
 void FocusWidget(int widgetId) {
   SetForegroundWindow(MainWindowHandle());
   SetFocus(WidgetHandle(widgetId));
   ProcessInput();
+}
+
+int FocusedWidget() {
+  ProcessInput();
+  HWND focus = GetFocus();
+  for (int widgetId : {GenreListView, StationListView, ViewToggleButton, VolumeSlider}) {
+    if (focus != nullptr && focus == WidgetHandle(widgetId)) return widgetId;
+  }
+  return 0;
+}
+
+int FocusMarkedRow(int list) {
+  return static_cast<int>(SendMessageW(WidgetHandle(list), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
 UINT DisplayDpi() {
