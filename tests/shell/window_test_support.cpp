@@ -33,3 +33,13 @@ void ShowList(int list) {
 void AppendRows(int list, std::initializer_list<const char*> texts) {
   for (const char* text : texts) InsertRow(list, -1, text, PlainStarIcon);
 }
+
+void ListInputTest::PrepareList(int list) {
+  ShowList(list);
+  ClearRows(list);
+  AppendRows(list, {"a", "b", "c"});
+  ClickRow(list, 1);
+  ProcessInput();
+  ASSERT_EQ(SelectedRow(list), 1);
+  TakeEvents();
+}
