@@ -1,16 +1,11 @@
 // What the user's input on the widgets raises and the program's own calls do not: the same cases
 // on either window layer.
-#include <algorithm>
-
 #include "tests/shell/window_test_support.h"
 
 namespace {
 
 using Events = std::vector<Event>;
-using Types = std::vector<int>;
 constexpr int Lists[] = {GenreListView, StationListView};
-
-int Count(const Types& types, int type) { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
 
 // A double-click raises DoubleClick whether or not it hits a row; on a row it leaves that row
 // selected, on empty space no row.

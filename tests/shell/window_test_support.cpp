@@ -1,5 +1,7 @@
 #include "tests/shell/window_test_support.h"
 
+#include <algorithm>
+
 #include "shell/window_events.h"
 
 bool operator==(const Event& a, const Event& b) {
@@ -22,6 +24,10 @@ std::vector<int> TypesFrom(const std::vector<Event>& events, int widgetId) {
     if (event.code == WidgetEvent && event.widgetId == widgetId) types.push_back(event.type);
   }
   return types;
+}
+
+int Count(const std::vector<int>& types, int type) {
+  return static_cast<int>(std::count(types.begin(), types.end(), type));
 }
 
 void ShowList(int list) {

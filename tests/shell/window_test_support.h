@@ -33,6 +33,8 @@ void ProcessInput();
 std::vector<Event> TakeEvents();
 // The types of the taken events that came from widgetId.
 std::vector<int> TypesFrom(const std::vector<Event>& events, int widgetId);
+// How many of the types are type.
+int Count(const std::vector<int>& types, int type);
 
 // Shows that list and hides the other one, as the view toggle does.
 void ShowList(int list);

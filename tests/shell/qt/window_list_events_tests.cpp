@@ -82,7 +82,7 @@ TEST_F(ListInputTest, DraggingARowRaisesBeginDragAndLeavesTheRowsAlone) {
     QTest::mouseMove(viewport, RowCentre(list, 2));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(list, 2));
     Types types = TypesFrom(TakeEvents(), list);
-    EXPECT_EQ(std::count(types.begin(), types.end(), BeginDrag), 1);
+    EXPECT_EQ(Count(types, BeginDrag), 1);
     EXPECT_EQ(SelectedRow(list), 0);
     EXPECT_EQ(RowTexts(list), (std::vector<std::string>{"a", "b", "c"}));
   }

@@ -17,8 +17,6 @@ using Types = std::vector<int>;
 using Events = std::vector<Event>;
 constexpr int Lists[] = {GenreListView, StationListView};
 
-int Count(const Types& types, int type) { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
-
 TEST_F(ListInputTest, ASingleClickOnlySelectsAndRightClicksRaiseNoDoubleClick) {
   for (int list : Lists) {
     SCOPED_TRACE(list);
