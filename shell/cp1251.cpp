@@ -53,8 +53,13 @@ bool TakeUtf8Character(std::string_view text, size_t& at, char32_t& character) {
     character = lead;
     return true;
   }
-  const size_t more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
-  const char32_t least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;  // below it the form is overlong
+  // The continuation bytes the lead byte calls for (none: no lead byte), and the least character
+  // of that length: a smaller one would be overlong.
+  const size_t more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                      : lead >= 0xE0 && lead <= 0xEF ? 2
+                      : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                     : 0;
+  const char32_t least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
   char32_t value = lead & (0x3F >> more);
   size_t taken = 0;
   for (; taken < more && at + taken < text.size() && IsContinuation(text[at + taken]); ++taken) {

@@ -120,7 +120,7 @@ std::optional<char32_t> DefinedCharacter(unsigned char byte) {
   std::optional<std::string> utf32 = Iconv("UTF-32LE", "CP1251", std::string(1, static_cast<char>(byte)));
   if (!utf32 || utf32->size() != 4) return std::nullopt;
   char32_t character = 0;
-  for (int i = 3; i >= 0; --i) character = character << 8 | static_cast<unsigned char>((*utf32)[static_cast<size_t>(i)]);
+  for (size_t i = 4; i-- > 0;) character = character << 8 | static_cast<unsigned char>((*utf32)[i]);
   return character;
 }
 
@@ -164,13 +164,12 @@ TEST(Cp1251, EveryByteIsTheCharacterTheCodePageDefines) {
 }
 
 // Every other character of the Basic Multilingual Plane has no byte: "?" in a literal, a refusal
-// from the system.
+// from the system. U+0098 has 0x98, which the code page itself may leave undefined.
 TEST(Cp1251, NoOtherCharacterHasAByte) {
   int withByte = 0;
   for (char32_t character = 0; character <= 0xFFFF; ++character) {
     if (character >= 0xD800 && character <= 0xDFFF) continue;
-    std::optional<unsigned char> defined = character == 0x98 ? std::optional<unsigned char>(0x98) : DefinedByte(character);
-    if (defined) {
+    if (character == 0x98 || DefinedByte(character)) {
       ++withByte;
       continue;
     }
