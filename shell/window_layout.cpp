@@ -3,24 +3,16 @@
 #include <algorithm>
 
 #include "shell/cp1251.h"
-#include "shell/window.h"
 
 std::string ListColumnTitle(int list) {
-  switch (list) {
-    case GenreListView: return Cp1251(GenreListTitle);
-    case StationListView: return Cp1251(StationListTitle);
-    default: return {};
-  }
+  return list == GenreListView || list == StationListView ? WidgetName(list) : std::string();
 }
 
 std::string WidgetName(int widgetId) {
-  switch (widgetId) {
-    case GenreListView:
-    case StationListView: return ListColumnTitle(widgetId);
-    case ViewToggleButton: return Cp1251(ButtonCaption);
-    case VolumeSlider: return Cp1251(SliderName);
-    default: return {};
+  for (const WindowWidget& widget : WindowWidgets) {
+    if (widget.id == widgetId) return Cp1251(widget.name);
   }
+  return {};
 }
 
 std::string ActiveRowNote(int list) {

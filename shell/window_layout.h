@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "shell/window.h"
+
 struct WidgetPlace {
   int x, y, width, height;  // in the main window's client area
 };
@@ -14,19 +16,30 @@ constexpr int ClientWidth = 400;
 constexpr int ClientHeight = 500;
 constexpr int MinimumClientHeight = 235;
 constexpr int MaximumClientHeight = 730;
-constexpr WidgetPlace ListPlace{5, 30, 390, 465};  // both lists lie on it
 constexpr int ListColumnWidth = 350;
-constexpr WidgetPlace ButtonPlace{10, 5, 70, 20};
-constexpr WidgetPlace SliderPlace{170, 5, 220, 20};
 constexpr int SliderLowest = 0;
 constexpr int SliderHighest = 100;
 
 constexpr char MainWindowTitle[] = "Эфиратор";
-constexpr char ButtonCaption[] = "Стили";
-constexpr char GenreListTitle[] = "Список стилей станций";
-constexpr char StationListTitle[] = "Список станций...";
-// The slider shows no text of its own; screen readers name it by this.
-constexpr char SliderName[] = "Громкость";
+
+// One of the window's four widgets: its place and its name, which assistive technology gives it,
+// the button shows as its caption and each list holds as its column title (the slider shows no
+// text of its own).
+struct WindowWidget {
+  WidgetId id;
+  WidgetPlace place;
+  const char* name;
+};
+
+// The widgets in the order they are created, which is also the order in which Tab moves the
+// focus through them. Both lists lie on the same place.
+constexpr WindowWidget WindowWidgets[] = {
+    {GenreListView, {5, 30, 390, 465}, "Список стилей станций"},
+    {StationListView, {5, 30, 390, 465}, "Список станций..."},
+    {ViewToggleButton, {10, 5, 70, 20}, "Стили"},
+    {VolumeSlider, {170, 5, 220, 20}, "Громкость"},
+};
+
 // What a screen reader is told of the row with the loud star, beside the row's own text.
 constexpr char ActiveGenreNote[] = "выбран";
 constexpr char ActiveStationNote[] = "играет";

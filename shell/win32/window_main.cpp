@@ -11,7 +11,7 @@
 #include "shell/win32/window_slider.h"
 #include "shell/win32/window_state.h"
 #include "shell/win32/window_text.h"
-#include "shell/win32/window_widgets.h"
+#include "shell/window_widget_creation.h"
 #include "shell/window.h"
 #include "shell/window_events.h"
 #include "shell/window_layout.h"

@@ -28,8 +28,9 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() { ReleaseWindow(); }
 
-// QTest hands the input to the widget as it is sent.
-void ProcessInput() {}
+// QTest hands the input to the widget as it is sent; what the toolkit posts on the way is
+// delivered here.
+void ProcessInput() { QApplication::processEvents(); }
 
 static QAbstractItemView* View(int list) { return static_cast<QAbstractItemView*>(WidgetObject(list)); }
 
@@ -58,6 +59,19 @@ void DoubleClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
 }
 
 void DoubleClickRow(int list, int row) { DoubleClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, row)); }
+
+void DoubleClickEmptySpot(int list) { DoubleClickAt(Viewport(list), Qt::LeftButton, EmptySpot(list)); }
+
+void ClickWidget(int widgetId) {
+  QWidget* widget = WidgetObject(widgetId);
+  ClickAt(widget, Qt::LeftButton, widget->rect().center());
+}
+
+void PressSpace() {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr) << "no widget holds the keyboard focus";
+  QTest::keyClick(focused, Qt::Key_Space);
+}
 
 void FocusWidget(int widgetId) {
   MainWindowWidget()->activateWindow();

@@ -196,6 +196,17 @@ void SendWheel(POINT at, int delta) {
 
 void DoubleClickRow(int list, int row) { SendDoubleClick(RowCentre(list, row)); }
 
+void DoubleClickEmptySpot(int list) { SendDoubleClick(EmptySpot(list)); }
+
+void ClickWidget(int widgetId) {
+  HWND widget = WidgetHandle(widgetId);
+  RECT area;
+  GetClientRect(widget, &area);
+  SendClick(OnScreen(widget, POINT{area.right / 2, area.bottom / 2}));
+}
+
+void PressSpace() { SendKey(VK_SPACE); }
+
 void FocusWidget(int widgetId) {
   SetForegroundWindow(MainWindowHandle());
   SetFocus(WidgetHandle(widgetId));
