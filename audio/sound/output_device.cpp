@@ -33,7 +33,9 @@ constexpr double SilentLeadSeconds = 0.1;
 // seconds on an idle null sink, and a sound server that stopped answering holds it no longer.
 constexpr auto ClosingAtExitMost = std::chrono::seconds(5);
 
-enum class DeviceThread { Starting, Running, Ended };
+// The device thread's life: its first opening, then opening and closing as the mixer wants, then
+// asked to close for good at the end of the process, and gone.
+enum class DeviceThread { Starting, Running, Ending, Ended };
 
 struct OutputDevice {
   std::string name;                                  // as SDL names it; empty for the default
@@ -49,7 +51,6 @@ struct OutputDevice {
   std::array<PlaybackChannel*, MaxChannels> mixed{};
   bool mixing = false;                               // open and wanted: its callback mixes the channels
   bool mayOpen = true;                               // false from a try at opening till it works or a start
-  bool ending = false;                               // the process ends: closed for good
   DeviceThread phase = DeviceThread::Ended;
   std::string failure;                               // why the device thread's first opening failed
 };
@@ -110,7 +111,9 @@ bool NothingMixed() {
 }
 
 // Under lock: whether the device should be open now.
-bool DeviceWanted() { return !output.ending && output.mayOpen && (output.runsIdle || !NothingMixed()); }
+bool DeviceWanted() {
+  return output.phase == DeviceThread::Running && output.mayOpen && (output.runsIdle || !NothingMixed());
+}
 
 // Opens the device paused: its thread runs, but no callback comes before it is started.
 SDL_AudioDeviceID OpenPaused(std::string& failure) {
@@ -152,14 +155,14 @@ void RunDevice() {
   if (id == 0) return;
   StartIfWanted(id, lock);
   for (;;) {
-    output.changed.wait(lock, [&] { return DeviceWanted() != (id != 0) || output.ending; });
+    output.changed.wait(lock, [&] { return DeviceWanted() != (id != 0) || output.phase == DeviceThread::Ending; });
     if (id != 0) {
       output.mixing = false;
       lock.unlock();
       SDL_CloseAudioDevice(id);
       id = 0;
       lock.lock();
-    } else if (output.ending) {
+    } else if (output.phase == DeviceThread::Ending) {
       output.phase = DeviceThread::Ended;
       output.changed.notify_all();
       return;
@@ -192,7 +195,7 @@ bool StartDeviceThread() {
 void CloseOutputAtExit() {
   std::unique_lock<std::mutex> lock(output.lock);
   output.ready = false;
-  output.ending = true;
+  output.phase = DeviceThread::Ending;
   output.mixing = false;
   output.mixed.fill(nullptr);
   output.changed.notify_all();
