@@ -33,8 +33,8 @@ constexpr double SilentLeadSeconds = 0.1;
 // seconds on an idle null sink, and a sound server that stopped answering holds it no longer.
 constexpr auto ClosingAtExitMost = std::chrono::seconds(5);
 
-// The device thread's life: its first opening, then opening and closing as the mixer wants, then
-// asked to close for good at the end of the process, and gone.
+// The device thread's life: its first opening, then opening and closing as the mixer wants (the
+// output is open for the library's calls), then asked to close for good as the process ends.
 enum class DeviceThread { Starting, Running, Ending, Ended };
 
 struct OutputDevice {
@@ -47,7 +47,6 @@ struct OutputDevice {
   // never held across a call into SDL, whose close waits for a callback that may be waiting here.
   std::mutex lock;
   std::condition_variable changed;                   // what the device should be, or the thread's phase
-  bool ready = false;                                // OpenOutputDevice succeeded
   std::array<PlaybackChannel*, MaxChannels> mixed{};
   bool mixing = false;                               // open and wanted: its callback mixes the channels
   bool mayOpen = true;                               // false from a try at opening till it works or a start
@@ -194,7 +193,6 @@ bool StartDeviceThread() {
 // are, and SDL's own audio threads end too.
 void CloseOutputAtExit() {
   std::unique_lock<std::mutex> lock(output.lock);
-  output.ready = false;
   output.phase = DeviceThread::Ending;
   output.mixing = false;
   output.mixed.fill(nullptr);
@@ -245,7 +243,6 @@ bool OpenOutputDevice(int device, uint32_t rate, std::string& failure) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  output.ready = true;
   output.rate = static_cast<int>(rate);
   std::atexit(CloseOutputAtExit);
   return true;
@@ -253,7 +250,7 @@ bool OpenOutputDevice(int device, uint32_t rate, std::string& failure) {
 
 bool OutputDeviceIsOpen() {
   std::lock_guard<std::mutex> lock(output.lock);
-  return output.ready;
+  return output.phase == DeviceThread::Running;
 }
 
 int OutputRate() { return output.rate; }
@@ -262,7 +259,7 @@ bool StartChannel(PlaybackChannel& channel) {
   if (channel.started) return true;
   std::lock_guard<std::mutex> lock(output.lock);
   auto slot = std::find(output.mixed.begin(), output.mixed.end(), nullptr);
-  if (!output.ready || slot == output.mixed.end()) return false;
+  if (output.phase != DeviceThread::Running || slot == output.mixed.end()) return false;
   // The callback does not see the channel yet, so this thread may read its ring meanwhile.
   SkipRingSilence(channel.ring, static_cast<size_t>(SilentLeadSeconds * output.rate) * OutputChannels, OutputChannels);
   bool wanted = DeviceWanted();
