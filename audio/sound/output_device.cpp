@@ -135,6 +135,17 @@ void StartIfWanted(SDL_AudioDeviceID id, std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
+// Under lock, with the device closed: the thread is done. SDL keeps what it stored for a thread,
+// such as its last error, until it is told to drop it, which it never is for a thread it did not
+// start.
+void EndDeviceThread(std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  SDL_TLSCleanup();
+  lock.lock();
+  output.phase = DeviceThread::Ended;
+  output.changed.notify_all();
+}
+
 // The one thread that opens and closes the device, so that SDL never does both at once and no
 // other thread waits for a sound server. SDL's close waits for its device thread's wait on the
 // server (at least two device buffers, seconds on an idle null sink); a channel that starts
@@ -148,10 +159,13 @@ void RunDevice() {
   std::string failure;
   SDL_AudioDeviceID id = OpenPaused(failure);
   std::unique_lock<std::mutex> lock(output.lock);
-  output.failure = failure;
-  output.phase = id != 0 ? DeviceThread::Running : DeviceThread::Ended;
+  if (id == 0) {
+    output.failure = failure;
+    EndDeviceThread(lock);
+    return;
+  }
+  output.phase = DeviceThread::Running;
   output.changed.notify_all();
-  if (id == 0) return;
   StartIfWanted(id, lock);
   for (;;) {
     output.changed.wait(lock, [&] { return DeviceWanted() != (id != 0) || output.phase == DeviceThread::Ending; });
@@ -162,8 +176,7 @@ void RunDevice() {
       id = 0;
       lock.lock();
     } else if (output.phase == DeviceThread::Ending) {
-      output.phase = DeviceThread::Ended;
-      output.changed.notify_all();
+      EndDeviceThread(lock);
       return;
     } else {
       // A start meanwhile allows the next try, so a failed opening is not tried again and again.
