@@ -27,7 +27,8 @@ struct PlaybackChannel {
 };
 
 // Opens the device (-1 the system default, n >= 1 the n-th output) at rate Hz to see that it
-// plays. False, with the reason in failure, when there is no such device or it is already open.
+// plays, and waits for that opening, the device thread's first. False, with the reason in
+// failure, when there is no such device or it is already open.
 // On a sound server the device then stays closed whenever no channel is in the mixer.
 bool OpenOutputDevice(int device, uint32_t rate, std::string& failure);
 
