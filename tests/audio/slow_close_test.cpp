@@ -1,13 +1,15 @@
 // The output on a sound server whose closes are slow: a PulseAudio null sink with no other client
 // takes one to two seconds to close a playback stream, because SDL's device thread waits for the
-// server's next request before it lets a close go on. No switch may wait for such a close, and
-// the stream switched to last must still be heard, alone. Only the end of the process waits
-// for the output to close, and not for ever, and an end signal then ends it at once.
+// server's next request before it lets a close go on. No switch may wait for such a close, nor
+// for a server that stopped answering, and the stream switched to last must still be heard,
+// alone. Only the end of the process waits for the output to close, and not for ever, and an end
+// signal then ends it at once.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +32,8 @@ constexpr auto SwitchPause = std::chrono::milliseconds(250);
 // Far below one slow close per switch, far above what opening a stream on the server costs.
 constexpr double CallSecondsMost = 5.0;
 constexpr auto SettleLimit = std::chrono::seconds(10);
+// Far longer than the calls made meanwhile take on a busy machine.
+constexpr auto StallLasts = std::chrono::seconds(4);
 // The two seconds left to play, the five the end waits at most, and some to spare.
 constexpr double EndSecondsMost = 12;
 
@@ -56,6 +60,25 @@ std::vector<float> LastRecordedSecond(const PrivatePulse& pulse) {
     heard.push_back(static_cast<float>(static_cast<int16_t>(low | high << 8)) / 32768.0f);
   }
   return heard;
+}
+
+// Once the closes are done only one output stays on the server, and it plays the tone at
+// frequency and nothing of the one at other.
+void ExpectOnlyToneHeard(PrivatePulse& pulse, double frequency, double other) {
+  EXPECT_TRUE(WaitForPlaybackStreams(pulse, 1)) << pulse.PlaybackStreams() << " playback streams";
+  ASSERT_TRUE(pulse.StartRecording());
+  auto deadline = Clock::now() + SettleLimit;
+  double heard = 0;
+  while ((heard = SecondsOfTone(LastRecordedSecond(pulse), frequency)) < 0.8 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_GT(heard, 0.8) << "the last station, " << frequency << " Hz, in the last second recorded";
+  // The null sink may still render what it was given before the switch: the second after this
+  // one holds only what plays now.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::vector<float> last = LastRecordedSecond(pulse);
+  EXPECT_GT(SecondsOfTone(last, frequency), 0.95) << "the last station, " << frequency << " Hz, goes on";
+  EXPECT_LT(ToneAmplitude(last, other), 0.01) << "the station before it, " << other << " Hz, is still heard";
 }
 
 TEST(SlowClose, SwitchesWaitForNoCloseAndTheLastStationPlaysAlone) {
@@ -86,23 +109,51 @@ TEST(SlowClose, SwitchesWaitForNoCloseAndTheLastStationPlaysAlone) {
   }
   EXPECT_LT(inCalls, CallSecondsMost) << "free and play waited for the closes of the streams before";
 
-  // Once the closes are done only the last station's output stays on the server, and it plays.
-  EXPECT_TRUE(WaitForPlaybackStreams(pulse, 1)) << pulse.PlaybackStreams() << " playback streams";
-  ASSERT_TRUE(pulse.StartRecording());
-  auto deadline = Clock::now() + SettleLimit;
-  double heard = 0;
-  while ((heard = SecondsOfTone(LastRecordedSecond(pulse), 1000)) < 0.8 && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_GT(heard, 0.8) << "the last station, 1000 Hz, in the last second recorded";
-  // The null sink may still render what it was given before the switch: the second after this
-  // one holds only what plays now.
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  std::vector<float> last = LastRecordedSecond(pulse);
-  EXPECT_GT(SecondsOfTone(last, 1000), 0.95) << "the last station, 1000 Hz, goes on";
-  EXPECT_LT(ToneAmplitude(last, 440), 0.01) << "the station before it, 440 Hz, is still heard";
-
+  ExpectOnlyToneHeard(pulse, 1000, 440);
   SoundStreamFree(stream);
+  EXPECT_TRUE(WaitForPlaybackStreams(pulse, 0)) << "the output is closed once nothing plays";
+  StopStreamServer(server);
+}
+
+// The server stops answering while nothing plays, the output closed: the device has to be opened
+// for the station, and that opening waits for the server. Play, a switch's free and the next
+// play all return while the server still stands, and once it answers again the station switched
+// to last is heard, alone.
+TEST(SlowClose, NoCallWaitsForAnOpeningOnAServerThatStoppedAnswering) {
+  PrivatePulse pulse;
+  ASSERT_TRUE(pulse.Ready()) << pulse.Error();
+  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
+  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  ASSERT_TRUE(SoundInit(SoundDefaultDevice, 44100, 0, 0, nullptr)) << SoundFailureText();
+  StreamServer server;
+  server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20), LiveRoute("tone_1000.mp3", "audio/mpeg", 20)};
+  ASSERT_TRUE(StartStreamServer(server));
+  SoundHandle first = SoundStreamCreateUrl(StreamServerUrl(server, "/tone_440.mp3").c_str(), 0, 0, nullptr, nullptr);
+  ASSERT_NE(first, 0u) << SoundFailureText();
+  SoundHandle second = SoundStreamCreateUrl(StreamServerUrl(server, "/tone_1000.mp3").c_str(), 0, 0, nullptr, nullptr);
+  ASSERT_NE(second, 0u) << SoundFailureText();
+  // The opening that SoundInit made to see that the output plays is closed again, and its
+  // close is over a moment after its stream leaves the server.
+  ASSERT_TRUE(WaitForPlaybackStreams(pulse, 0)) << "the output closes while nothing plays";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  pulse.Stall();
+  std::atomic<bool> resumed{false};
+  std::thread resumer([&] {
+    std::this_thread::sleep_for(StallLasts);
+    resumed = true;
+    pulse.Resume();
+  });
+  EXPECT_TRUE(SoundChannelPlay(first, false));
+  SoundStreamFree(first);
+  EXPECT_TRUE(SoundChannelPlay(second, false));
+  SoundChannelSetAttribute(second, SoundAttribVolume, 1.0f);
+  bool waited = resumed;
+  resumer.join();
+  EXPECT_FALSE(waited) << "play or free waited for the server that stopped answering";
+
+  ExpectOnlyToneHeard(pulse, 1000, 440);
+  SoundStreamFree(second);
   EXPECT_TRUE(WaitForPlaybackStreams(pulse, 0)) << "the output is closed once nothing plays";
   StopStreamServer(server);
 }
