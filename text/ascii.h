@@ -2,7 +2,8 @@
 // ASCII digits and letters inside texts that may hold any other bytes or wide characters: the
 // numbers of protocol lines, playlists and file names, and names whose letters may come in
 // either case. Fed by servers and by the file system, so nothing is asserted: a number too large
-// for 64 bits saturates, and a text without digits reads as none. No state; any thread.
+// for 64 bits saturates, and a text without digits reads as none. A base is 2 to 36. No state;
+// any thread.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
