@@ -4,6 +4,7 @@
 
 #include "directory/http_connection.h"
 #include "directory/http_limits.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -15,19 +16,11 @@ struct ChunkedBody {
   uint64_t room = BodyLimit;  // data bytes the file may still take, over all chunks
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 void TakeFramingByte(ChunkedBody& body, char byte) {
   switch (body.step) {
     case ChunkStep::SizeDigits:
-      if (int digit = HexDigit(byte); digit >= 0) {
-        body.size = body.size > (UINT64_MAX >> 4) ? UINT64_MAX
-                                                  : body.size * 16 + static_cast<uint64_t>(digit);
+      if (int digit = AsciiDigit(byte, 16); digit >= 0) {
+        body.size = AppendDigit(body.size, digit, 16);
         return;
       }
       body.step = ChunkStep::SizeLineRest;

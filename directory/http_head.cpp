@@ -3,6 +3,7 @@
 #include "directory/http_connection.h"
 #include "directory/http_limits.h"
 #include "directory/text_ops.h"
+#include "text/ascii.h"
 
 namespace {
 
@@ -48,26 +49,10 @@ std::string_view TakeLine(std::string_view head, size_t& from) {
   return text;
 }
 
-bool StartsWithAnyCase(std::string_view line, std::string_view lowerCaseName) {
-  if (line.size() < lowerCaseName.size()) return false;
-  for (size_t i = 0; i < lowerCaseName.size(); ++i) {
-    char c = line[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowerCaseName[i]) return false;
-  }
-  return true;
-}
-
-// The decimal number at the start of text, blanks before it skipped; 0 without digits, and
-// as large as can be held when it is larger.
-uint64_t LeadingDecimal(std::string_view text) {
-  size_t at = text.find_first_not_of(" \t");
-  uint64_t value = 0;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-    auto digit = static_cast<uint64_t>(text[at] - '0');
-    value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
-  }
-  return value;
+// A header's value, the blanks before it skipped.
+std::string_view HeaderValue(std::string_view line, size_t nameLength) {
+  size_t at = line.find_first_not_of(" \t", nameLength);
+  return at == std::string_view::npos ? std::string_view{} : line.substr(at);
 }
 
 }  // namespace
@@ -82,11 +67,11 @@ ResponseHead ParseHead(std::string_view head) {
   while (from < head.size()) {
     std::string_view line = TakeLine(head, from);
     if (line.empty()) break;
-    if (StartsWithAnyCase(line, TransferEncoding)) {
+    if (StartsIgnoringCase(line, TransferEncoding)) {
       if (FindText(line, "chunked", 1) > 0) parsed.chunked = true;
-    } else if (StartsWithAnyCase(line, ContentLength)) {
+    } else if (StartsIgnoringCase(line, ContentLength)) {
       parsed.hasLength = true;
-      parsed.length = LeadingDecimal(line.substr(ContentLength.size()));
+      parsed.length = LeadingNumber(HeaderValue(line, ContentLength.size()), 10).value;
     }
   }
   return parsed;

@@ -1,17 +1,15 @@
 #include "directory/http_url.h"
 
+#include "text/ascii.h"
+
 namespace {
 
 // A decimal port; an empty one means 80. Anything else than digits up to 65535 is no port.
 bool ParsePort(std::string_view text, uint16_t& port) {
   if (text.empty()) return true;
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-    if (value > UINT16_MAX) return false;
-  }
-  port = static_cast<uint16_t>(value);
+  AsciiNumber number = LeadingNumber(text, 10);
+  if (number.digits != text.size() || number.value > UINT16_MAX) return false;
+  port = static_cast<uint16_t>(number.value);
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "text/ascii.h"
+
 namespace {
 
 constexpr char Ending[] = ".part";
@@ -11,16 +13,10 @@ SystemString Ascii(const std::string& text) { return SystemString(text.begin(), 
 // A decimal number at the start of text, as std::to_string writes it, no larger than most.
 // What is left of text follows it.
 std::optional<uint64_t> TakeNumber(SystemString& text, uint64_t most) {
-  size_t digits = 0;
-  uint64_t value = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-    value = value * 10 + static_cast<uint64_t>(text[digits] - '0');
-    if (value > most) return std::nullopt;
-    ++digits;
-  }
-  if (digits == 0 || (digits > 1 && text[0] == '0')) return std::nullopt;
-  text.erase(0, digits);
-  return value;
+  AsciiNumber number = LeadingNumber(text, 10);
+  if (number.digits == 0 || number.value > most || (number.digits > 1 && text[0] == '0')) return std::nullopt;
+  text.erase(0, number.digits);
+  return number.value;
 }
 
 bool TakeText(SystemString& text, const SystemString& expected) {

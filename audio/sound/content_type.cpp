@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 15> DemuxerByType{{
@@ -22,16 +24,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 15> DemuxerB
     {"audio/mpegurl", "hls"},
     {"audio/x-mpegurl", "hls"},
 }};
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
 
 // The media type alone: "Audio/MPEG ; charset=x" gives "Audio/MPEG".
 std::string_view MediaType(std::string_view contentType) {

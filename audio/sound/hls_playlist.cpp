@@ -1,7 +1,8 @@
 #include "audio/sound/hls_playlist.h"
 
 #include <cstdint>
-#include <limits>
+
+#include "text/ascii.h"
 
 namespace {
 
@@ -29,13 +30,7 @@ uint64_t Bandwidth(std::string_view attributes) {
     found = attributes.find(Name, found + 1);
   }
   if (found == std::string_view::npos) return 0;
-  uint64_t value = 0;
-  for (size_t i = found + Name.size(); i < attributes.size() && attributes[i] >= '0' && attributes[i] <= '9'; ++i) {
-    uint64_t digit = static_cast<uint64_t>(attributes[i] - '0');
-    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::numeric_limits<uint64_t>::max();
-    value = value * 10 + digit;
-  }
-  return value;
+  return LeadingNumber(attributes.substr(found + Name.size()), 10).value;
 }
 
 }  // namespace
