@@ -126,6 +126,7 @@ def first_sound_engine(record, out):
         bars_with_runs(axes, i, runs, player, 0.6)
         axes.text(i, max(runs) * 1.12, f"{statistics.median(runs):.0f} ms", ha="center", fontsize=8)
     axes.set_yscale("log")
+    axes.set_ylim(bottom=10)
     axes.yaxis.set_major_formatter(FuncFormatter(lambda value, _: f"{value:g}"))
     axes.set_xticks(range(len(players)), players)
     axes.set_ylabel("first sound beyond icecast's first audio byte, ms (log)")
@@ -152,10 +153,11 @@ def drop_silence(record, out):
             runs = by_pair[(player, fault)]
             silent = statistics.median(field(r, "silent") for r in runs)
             stopped = sum(1 for r in runs if field(r, "stopped")) * 2 > len(runs)
+            never = all(r.get("never") for r in runs)
             x = j + (i - (len(players) - 1) / 2) * width
             axes.bar(x, silent, width, color=colour(player), alpha=0.85, hatch="//" if stopped else None,
                      edgecolor="white" if stopped else None, label=player if j == 0 else None)
-            axes.text(x, silent + 0.2, "stops" if stopped else f"{silent:.2f}", ha="center", va="bottom",
+            axes.text(x, silent + 0.2, "no sound" if never else "stops" if stopped else f"{silent:.2f}", ha="center", va="bottom",
                       fontsize=6.5, rotation=90)
     axes.set_xticks(range(len(faults)), faults)
     axes.set_xlabel("fault of the connection")
@@ -197,9 +199,9 @@ def long_play(record, out):
         cpu.plot(times, shares, color=colour(player), label=player, marker=".", markersize=3)
         memory.plot([s[0] / 60 for s in samples], [s[2] for s in samples], color=colour(player), label=player)
     cpu.set_ylabel(f"CPU, % of a core\n(over each {window:g} s)")
-    cpu.set_ylim(bottom=0)
+    cpu.set_ylim(0, cpu.get_ylim()[1] * 1.3)  # room for the legend above the curves
     cpu.set_title("A long play: CPU and resident memory, all players at once on one stream")
-    cpu.legend(loc="upper right", fontsize=8)
+    cpu.legend(loc="upper left", fontsize=8, ncol=len(players))
     memory.set_ylabel("resident memory (VmRSS), MB")
     memory.set_xlabel("minutes since launch")
     memory.set_ylim(bottom=0)
