@@ -126,7 +126,7 @@ def first_sound_engine(record, out):
         bars_with_runs(axes, i, runs, player, 0.6)
         axes.text(i, max(runs) * 1.12, f"{statistics.median(runs):.0f} ms", ha="center", fontsize=8)
     axes.set_yscale("log")
-    axes.set_ylim(bottom=10)
+    axes.set_ylim(10, axes.get_ylim()[1] * 2)  # room for the top label
     axes.yaxis.set_major_formatter(FuncFormatter(lambda value, _: f"{value:g}"))
     axes.set_xticks(range(len(players)), players)
     axes.set_ylabel("first sound beyond icecast's first audio byte, ms (log)")
