@@ -1,7 +1,9 @@
 """What the benchmarks share: failing with a clear word, the programs they start (ended again by
-PID), the machine they ran on, a recording's chunks and their times, and a run inside an
-end-to-end session."""
+PID), the machine they ran on, the result file each run writes, a recording's chunks and their
+times, and a run inside an end-to-end session."""
 import array
+import datetime
+import json
 import os
 import platform
 import signal
@@ -10,6 +12,9 @@ import subprocess
 import sys
 import threading
 import time
+
+SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+RESULTS_FOLDER = os.path.join(SOURCE_ROOT, "bench", "results")
 
 
 def fail(message):
@@ -51,6 +56,35 @@ def machine():
                 model = line.split(":", 1)[1].strip()
                 break
     return f"{os.cpu_count()} cores, {model}, {platform.system()} {platform.release()}"
+
+
+def add_results_option(parser):
+    parser.add_argument("--results", default=RESULTS_FOLDER, metavar="DIR",
+                        help="folder for this run's result file (default bench/results)")
+
+
+def source_commit():
+    done = subprocess.run(["git", "-C", SOURCE_ROOT, "describe", "--always", "--dirty"],
+                          capture_output=True, text=True)
+    return done.stdout.strip() if done.returncode == 0 else "unknown"
+
+
+def write_results(folder, benchmark, options, figures):
+    """Writes one run's measured figures as BENCHMARK-YYYYMMDD-HHMMSS.json in folder, with what
+    it ran on and with which options, for bench/plot.py to draw; returns the file's path."""
+    now = datetime.datetime.now()
+    record = {"benchmark": benchmark, "written": now.isoformat(timespec="seconds"),
+              "commit": source_commit(), "machine": machine(),
+              "load_average": round(os.getloadavg()[0], 1),
+              "options": {k: v for k, v in vars(options).items() if k != "results"},
+              "figures": figures}
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, f"{benchmark}-{now:%Y%m%d-%H%M%S}.json")
+    with open(path, "w") as out:
+        json.dump(record, out, indent=1)
+        out.write("\n")
+    print(f"results written to {path}")
+    return path
 
 
 def read_chunks(stream, frames, on_chunk):

@@ -18,7 +18,7 @@ VLC refuses to run as root, so cvlc runs as the user nobody, its sound reaching 
 PulseAudio over loopback TCP. Everything it starts, it ends by PID.
 
 usage: drop_recovery.py EFIRATOR_PLAY [--runs N] [--fault-at S] [--after S] [--faults LIST]
-                        [--players LIST]
+                        [--players LIST] [--results DIR]
 """
 import argparse
 import array
@@ -35,7 +35,7 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-from bench_common import Processes, fail, machine  # noqa: E402
+from bench_common import Processes, add_results_option, fail, machine, write_results  # noqa: E402
 from sound_first_audio import (SOURCE_PASSWORD, accepting, free_port, mount_is_live,  # noqa: E402
                                start_icecast, wait_until)
 
@@ -358,6 +358,7 @@ def main():
     parser.add_argument("--after", type=float, default=15, help="seconds of playback after it")
     parser.add_argument("--faults", default=",".join(FAULTS))
     parser.add_argument("--players", default="efirator-play,vlc,mpv,ffplay")
+    add_results_option(parser)
     options = parser.parse_args()
     players = options.players.split(",")
     faults = options.faults.split(",")
@@ -412,6 +413,9 @@ def main():
                 cells.append(describe(runs[len(runs) // 2]) if len(runs) == 1 else
                              " | ".join(describe(r) for r in runs))
             print(f"{fault:<10}" + "".join(f"{c:>50}" for c in cells))
+        write_results(options.results, "drop_recovery", options, {
+            "players": players, "faults": faults,
+            "results": [{"player": p, "fault": f, "runs": results[(p, f)]} for p in players for f in faults]})
     finally:
         if relay:
             relay.stop()

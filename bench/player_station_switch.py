@@ -23,7 +23,7 @@ makes Wine's PulseAudio driver keep that much sound queued on the server.
 
 usage: player_station_switch.py --binary build/app/efirator [--data data] [--runs N]
                                 [--play-seconds S] [--windows-binary build-windows/app/efirator.exe
-                                [--wine-pulse-latency MS]]
+                                [--wine-pulse-latency MS]] [--results DIR]
 """
 import argparse
 import array
@@ -43,8 +43,8 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
 
-from bench_common import (FrameClock, StampingRelay, fail, read_chunks,  # noqa: E402
-                          run_in_session)
+from bench_common import (FrameClock, StampingRelay, add_results_option, fail, read_chunks,  # noqa: E402
+                          run_in_session, write_results)
 from fixture_site import FixtureSite, genre_page, playlist  # noqa: E402
 from harness import TestFailure, run_in_private_net, stop_process, wait_until  # noqa: E402
 from player_views import (double_click_row, station_bands, text_start,  # noqa: E402
@@ -599,6 +599,13 @@ def body(session, args):
                       f"peak {costs[name][-1][1]:.1f} MB, gaps {describe_gaps(costs[name][-1][2])}",
                       flush=True)
         report(args, floors, chain, pointer, times, costs)
+        write_results(args.results, "player_station_switch", args, {
+            "stages": STAGES, "floor_audio_s": floors, "chain_floor_s": chain,
+            "players": {name: {"first_sound": [t[0] for t in times[name]],
+                               "switch": [t[1] for t in times[name]]} for name in times},
+            "playback": {name: {"cpu_s": [c for c, _, _ in costs[name]],
+                                "peak_mb": [m for _, m, _ in costs[name]],
+                                "gaps": [len(g) for _, _, g in costs[name]]} for name in costs}})
         pointer.close()
     finally:
         for relay in relays:
@@ -615,6 +622,7 @@ def main():
     parser.add_argument("--windows-binary", help="the Windows build's efirator.exe, run under Wine")
     parser.add_argument("--wine-pulse-latency", type=int, metavar="MS",
                         help="run the Windows build once more with PULSE_LATENCY_MSEC=MS")
+    add_results_option(parser)
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
     if not os.access(args.binary, os.X_OK):

@@ -8,7 +8,7 @@ Measures, for each player, in alternated runs:
 Prints medians and efirator-play's ratios to each peer. Everything runs on loopback under a
 private PulseAudio server and icecast2 instance of its own, which it ends again by PID.
 
-usage: sound_first_audio.py EFIRATOR_PLAY [--runs N] [--play-seconds S]
+usage: sound_first_audio.py EFIRATOR_PLAY [--runs N] [--play-seconds S] [--results DIR]
 """
 import argparse
 import os
@@ -22,7 +22,7 @@ import threading
 import time
 import urllib.request
 
-from bench_common import FrameClock, Processes, fail, read_chunks
+from bench_common import FrameClock, Processes, add_results_option, fail, read_chunks, write_results
 
 RATE = 44100
 AUDIBLE = 0.01           # -40 dBFS: above any dither, far below the tone
@@ -226,6 +226,7 @@ def main():
     parser.add_argument("efirator_play")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--play-seconds", type=float, default=60)
+    add_results_option(parser)
     options = parser.parse_args()
     for tool in ("pulseaudio", "parec", "icecast2", "ffmpeg", "mpv", "ffplay"):
         if not shutil.which(tool):
@@ -298,6 +299,14 @@ def main():
             theirs = summary[peer]
             print(f"efirator-play / {peer}: first sound {ours[0] / theirs[0]:.2f} x, CPU {ours[1] / theirs[1]:.2f} x, "
                   f"peak memory {ours[2] / theirs[2]:.2f} x, context switches {ours[3] / theirs[3]:.2f} x")
+        write_results(options.results, "sound_first_audio", options, {
+            "floor_head_s": [h for h, _ in floors], "floor_audio_s": [a for _, a in floors],
+            "players": {name: {"first_sound_s": starts[name],
+                               "cpu_s": [c for c, _, _, _ in costs[name]],
+                               "peak_mb": [m for _, m, _, _ in costs[name]],
+                               "peak_with_exit_mb": [m for _, _, m, _ in costs[name]],
+                               "switches_per_s": [w for _, _, _, w in costs[name]]}
+                        for name in players}})
     finally:
         processes.end_all()
         shutil.rmtree(folder, ignore_errors=True)
