@@ -47,7 +47,7 @@ WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
 UNDER_WINE = os.path.join(SOURCE_ROOT, "tests", "support", "under-wine")
 WINE_SESSION_TIMEOUT = 200  # seconds for a prefix's server and first boot (wine-session bounds its own)
 WINE_PREFIX = "wine-prefix"  # the folder of a session's own Wine prefix, in its temp folder
-WINE_UNMAP_WAIT = 3       # seconds Wine waits, without a window manager, for a hidden window to go
+WINDOW_STATES = os.path.join(SOURCE_ROOT, "tests", "support", "window-states")
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
 
@@ -248,11 +248,15 @@ class Session:
 
     # The X server.
 
-    def start_display(self):
-        """Starts Xvfb on a free display, or takes the one started outside the private network."""
+    def start_display(self, wine=None):
+        """Starts Xvfb on a free display, or takes the one started outside the private network.
+        For programs under Wine (wine, by default when the session has a Wine prefix) the display
+        gets tests/support/window-states, which answers Wine in a window manager's stead."""
         self.display = os.environ.get("EFIRATOR_E2E_DISPLAY")
         if self.display:
             return self.display
+        if wine is None:
+            wine = self.wine_prefix is not None
         read_end, write_end = os.pipe()
         try:
             self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
@@ -276,6 +280,8 @@ class Session:
             if write_end is not None:
                 os.close(write_end)
         self.display = ":" + number
+        if wine:
+            self.spawn([WINDOW_STATES, self.display], "window-states")
         return self.display
 
     def x_command(self, args, input_bytes=None):
@@ -363,8 +369,6 @@ class Session:
 
     def player_exit(self, player, timeout):
         """(exit code, seconds it took), or (None, timeout) if it is still running."""
-        if self.wine_prefix is not None:
-            timeout += WINE_UNMAP_WAIT
         start = time.monotonic()
         try:
             code = player.wait(timeout)
@@ -481,7 +485,7 @@ def run_test(name, body, private_net=False):
               "Wine (--wine) is run at")
         sys.exit(1)
     if private_net and not os.environ.get("IN_PRIVATE_NET"):
-        sys.exit(run_in_private_net(name))
+        sys.exit(run_in_private_net(name, args.wine))
     session = Session(name)
     if args.wine:
         session.wine_prefix = session.path(WINE_PREFIX)
@@ -502,12 +506,12 @@ def run_test(name, body, private_net=False):
     sys.exit(1 if failed else 0)
 
 
-def run_in_private_net(name):
+def run_in_private_net(name, wine):
     """Starts the X server here and this same test again inside the private network; its exit
     status."""
     session = Session(name + "-display")
     try:
-        display = session.start_display()
+        display = session.start_display(wine)
         inner = subprocess.run([IN_PRIVATE_NET, sys.executable, *sys.argv],
                                env=dict(os.environ, EFIRATOR_E2E_DISPLAY=display))
         return inner.returncode

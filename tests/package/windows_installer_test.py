@@ -204,7 +204,7 @@ def body(session, args):
     installer = wp.make_package(session, "NSIS")
     version = wp.project_version()
     locales = wp.test_locales()
-    session.start_display()
+    session.start_display(wine=True)
     with wp.wine_session(session) as base_env:
         check(not ours_in_registry(session, base_env, "before"),
               "the fresh prefix already holds registry keys of ours")
