@@ -11,6 +11,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -53,6 +54,16 @@ LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ls
 
 class TestFailure(Exception):
     pass
+
+
+class TestOverran(Exception):
+    """The test's own time is up (EFIRATOR_TEST_TIMEOUT); not a TestFailure, so that no wait
+    takes it for one of its own."""
+
+
+# EFIRATOR_TEST_TIMEOUT, where given, is the time CTest allows the test; the test ends itself
+# this much earlier, while it can still end every process it started (CTest kills it outright).
+CLEANUP_MARGIN = 30
 
 
 def check(condition, message):
@@ -344,7 +355,7 @@ class Session:
         # be started in this network namespace, so the session starts here, with the display.
         if not self.wine_started:
             self.wine_started = True
-            started = subprocess.run([WINE_SESSION, "start", self.wine_prefix], env=self.player_env,
+            started = subprocess.run([WINE_SESSION, "start-own", self.wine_prefix], env=self.player_env,
                                      stdin=subprocess.DEVNULL, capture_output=True,
                                      timeout=WINE_SESSION_TIMEOUT)
             check(started.returncode == 0, "the Wine session did not start: "
@@ -491,19 +502,39 @@ def run_test(name, body, private_net=False):
         session.wine_prefix = session.path(WINE_PREFIX)
     failed = True
     try:
+        arm_deadline()
         body(session, args)
         failed = False
-    except TestFailure as failure:
+    except (TestFailure, TestOverran) as failure:
         print(f"FAIL {name}: {failure}")
         player_log = session.log("player")
         if player_log:
             print("player output:\n" + player_log)
         print(f"kept {session.temp}")
     finally:
+        signal.alarm(0)
         session.close(keep_temp=failed)
     if not failed:
         print(f"PASS {name}")
     sys.exit(1 if failed else 0)
+
+
+def arm_deadline():
+    """Raises TestOverran in the test's body once its own time is up."""
+    allowed = os.environ.get("EFIRATOR_TEST_TIMEOUT")
+    if not allowed:
+        return
+    if not allowed.isdigit() or int(allowed) <= CLEANUP_MARGIN:
+        raise TestFailure(f"EFIRATOR_TEST_TIMEOUT is {allowed!r}, not a number of seconds above "
+                          f"{CLEANUP_MARGIN}")
+    seconds = int(allowed) - CLEANUP_MARGIN
+
+    def overran(*_):
+        raise TestOverran(f"the test did not end within {seconds} s ({allowed} s less "
+                          f"{CLEANUP_MARGIN} s to end what it started)")
+
+    signal.signal(signal.SIGALRM, overran)
+    signal.alarm(seconds)
 
 
 def run_in_private_net(name, wine):

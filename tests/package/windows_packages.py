@@ -98,7 +98,7 @@ def wine_session(session, locale=None):
     env = wine_env(session, locale)
     ensure_locale(env["LANG"])
     try:
-        launch_checks.run_command(session, [WINE_SESSION, "start", env["WINEPREFIX"]],
+        launch_checks.run_command(session, [WINE_SESSION, "start-own", env["WINEPREFIX"]],
                                   "wine-start", timeout=SESSION_TIMEOUT, env=env)
         yield env
     finally:

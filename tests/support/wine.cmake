@@ -50,7 +50,8 @@ endwhile()
 #                            COMMAND command...)
 # Registers a command once per setup it runs in (above), as SETUP/name, with the setup's locale
 # and DPI in its environment (EFIRATOR_WINE_LOCALE, EFIRATOR_WINE_DPI), which under-wine,
-# wine-session and wine-desktop read. In the command, <PREFIX> stands for the setup's shared
+# wine-session and wine-desktop read, and its time-out (EFIRATOR_TEST_TIMEOUT, by which the e2e
+# harness ends a test itself while it can still end what it started). In the command, <PREFIX> stands for the setup's shared
 # prefix, whose session the test then needs, and <OWN_PREFIX> for a prefix of the test's own in
 # the setup's folder, which the scripts make and remove. SHARDS splits a GoogleTest program's
 # cases into that many tests run side by side, SETUP/name-1 and on, each with a count-th of them.
@@ -85,7 +86,8 @@ function(efirator_wine_command_test)
       list(APPEND fixtures wine-${setup})
     endif()
     set(environment "EFIRATOR_WINE_LOCALE=${EFIRATOR_WINE_${setup}_LOCALE}.UTF-8"
-                    "EFIRATOR_WINE_DPI=${EFIRATOR_WINE_${setup}_DPI}" ${arg_ENVIRONMENT})
+                    "EFIRATOR_WINE_DPI=${EFIRATOR_WINE_${setup}_DPI}"
+                    "EFIRATOR_TEST_TIMEOUT=${arg_TIMEOUT}" ${arg_ENVIRONMENT})
     foreach(shard IN LISTS shards)
       set(name ${setup}/${arg_NAME})
       set(shard_environment "")
@@ -145,7 +147,7 @@ function(efirator_wine_locales_test)
   endforeach()
   add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
   set_tests_properties(${arg_NAME} PROPERTIES FIXTURES_REQUIRED "${fixtures}" TIMEOUT ${arg_TIMEOUT}
-                       LABELS "${labels}" ENVIRONMENT "${arg_ENVIRONMENT}")
+                       LABELS "${labels}" ENVIRONMENT "EFIRATOR_TEST_TIMEOUT=${arg_TIMEOUT};${arg_ENVIRONMENT}")
 endfunction()
 
 add_executable(wine_setup_check ${CMAKE_CURRENT_LIST_DIR}/wine_setup_check.cpp)
