@@ -130,6 +130,20 @@ class Image:
                    != other.rgb[3 * (y * other.width + x0):3 * (y * other.width + x1)]
                    for y in range(y0, y1))
 
+    def differing_box(self, other, box):
+        """The smallest box within box that holds every pixel differing from other, or None."""
+        self.check_inside(box)
+        other.check_inside(box)
+        x0, y0, x1, y1 = box
+        found = None
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                at, there = 3 * (y * self.width + x), 3 * (y * other.width + x)
+                if self.rgb[at:at + 3] != other.rgb[there:there + 3]:
+                    found = (x, y, x + 1, y + 1) if found is None else (
+                        min(found[0], x), found[1], max(found[2], x + 1), y + 1)
+        return found
+
     def dark_bands(self, box, threshold=110):
         """The runs of pixel rows in box that hold a dark pixel, as (top, bottom) pairs with bottom
         excluded: one band per line of text."""
