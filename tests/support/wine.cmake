@@ -12,8 +12,8 @@
 #   scale reaches (the sound library, HTTP, the rules of a page);
 # - by default: in every locale at 96 DPI, for what passes through the code page (file names,
 #   arguments, window texts);
-# - SCALED: in every locale at both DPIs, for what the scale lays out and the locale's fonts
-#   fill (the window layer, the window end to end).
+# - SCALED: in every locale at both DPIs, for what the scale lays out and the locale's interface
+#   font (its size and character set) fills (the window layer, the window end to end).
 
 # Locale and its ANSI code page: Cyrillic, the program's own texts; a Western one; one where a
 # Windows-1251 byte reads as the lead byte of a two-byte character.
