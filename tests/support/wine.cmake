@@ -13,13 +13,14 @@
 # - by default: in every locale at 96 DPI, for what passes through the code page (file names,
 #   arguments, window texts);
 # - SCALED: in every locale at both DPIs, for what the scale lays out and the locale's interface
-#   font (its size and character set) fills (the window layer, the window end to end).
+#   font (its size and character set) fills (the window layer, the window end to end);
+# - efirator_wine_locales_test: once, going through every locale itself in one prefix, for what
+#   meets the code page but takes long to set up (the packages).
 
 # Locale and its ANSI code page: Cyrillic, the program's own texts; a Western one; one where a
 # Windows-1251 byte reads as the lead byte of a two-byte character.
 set(EFIRATOR_WINE_LOCALES ru_RU 1251 en_US 1252 ja_JP 932)
-# Every setup but the ONCE ones runs at 96 DPI; the SCALED tests run at 150 % too, in these
-# locales.
+# The ONCE and the default tests run at 96 DPI, the SCALED ones at 150 % too, in these locales.
 set(EFIRATOR_WINE_SCALED_DPI 144)
 set(EFIRATOR_WINE_SCALED_LOCALES ru_RU en_US ja_JP)
 
