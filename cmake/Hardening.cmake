@@ -11,32 +11,10 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported()
 
-# dpkg-buildflags' flags with every hardening feature on, less those it gives with all of them
-# off: what remains is the hardening alone, while optimisation and debug information stay the
-# build type's.
-find_program(EFIRATOR_DPKG_BUILDFLAGS dpkg-buildflags)
+include(${CMAKE_CURRENT_LIST_DIR}/HardeningFlags.cmake)
 if(NOT EFIRATOR_DPKG_BUILDFLAGS)
-  message(FATAL_ERROR "dpkg-buildflags (package dpkg-dev) gives the hardening flags and is not "
-                      "installed; scripts/install-deps run installs it")
+  message(STATUS "Hardening flags: those of Debian 12 (no dpkg-buildflags in PATH)")
 endif()
-function(efirator_hardening_flags kind result)
-  foreach(features IN ITEMS +all -all)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=${features}
-                            ${EFIRATOR_DPKG_BUILDFLAGS} --get ${kind}
-                    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed (${status})")
-    endif()
-    separate_arguments(flags_${features} UNIX_COMMAND "${flags}")
-  endforeach()
-  set(hardening ${flags_+all})
-  if(flags_-all)
-    list(REMOVE_ITEM hardening ${flags_-all})
-  endif()
-  set(${result} ${hardening} PARENT_SCOPE)
-endfunction()
-
 efirator_hardening_flags(CFLAGS hardening_c)
 efirator_hardening_flags(CXXFLAGS hardening_cxx)
 efirator_hardening_flags(CPPFLAGS hardening_cpp)

@@ -11,6 +11,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,12 +48,22 @@ WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
 UNDER_WINE = os.path.join(SOURCE_ROOT, "tests", "support", "under-wine")
 WINE_SESSION_TIMEOUT = 200  # seconds for a prefix's server and first boot (wine-session bounds its own)
 WINE_PREFIX = "wine-prefix"  # the folder of a session's own Wine prefix, in its temp folder
-WINE_UNMAP_WAIT = 3       # seconds Wine waits, without a window manager, for a hidden window to go
+WINDOW_STATES = os.path.join(SOURCE_ROOT, "tests", "support", "window-states")
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-suppressions.txt")
 
 
 class TestFailure(Exception):
     pass
+
+
+class TestOverran(Exception):
+    """The test's own time is up (EFIRATOR_TEST_TIMEOUT); not a TestFailure, so that no wait
+    takes it for one of its own."""
+
+
+# EFIRATOR_TEST_TIMEOUT, where given, is the time CTest allows the test; the test ends itself
+# this much earlier, while it can still end every process it started (CTest kills it outright).
+CLEANUP_MARGIN = 30
 
 
 def check(condition, message):
@@ -118,6 +129,20 @@ class Image:
         return any(self.rgb[3 * (y * self.width + x0):3 * (y * self.width + x1)]
                    != other.rgb[3 * (y * other.width + x0):3 * (y * other.width + x1)]
                    for y in range(y0, y1))
+
+    def differing_box(self, other, box):
+        """The smallest box within box that holds every pixel differing from other, or None."""
+        self.check_inside(box)
+        other.check_inside(box)
+        x0, y0, x1, y1 = box
+        found = None
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                at, there = 3 * (y * self.width + x), 3 * (y * other.width + x)
+                if self.rgb[at:at + 3] != other.rgb[there:there + 3]:
+                    found = (x, y, x + 1, y + 1) if found is None else (
+                        min(found[0], x), found[1], max(found[2], x + 1), y + 1)
+        return found
 
     def dark_bands(self, box, threshold=110):
         """The runs of pixel rows in box that hold a dark pixel, as (top, bottom) pairs with bottom
@@ -248,11 +273,15 @@ class Session:
 
     # The X server.
 
-    def start_display(self):
-        """Starts Xvfb on a free display, or takes the one started outside the private network."""
+    def start_display(self, wine=None):
+        """Starts Xvfb on a free display, or takes the one started outside the private network.
+        For programs under Wine (wine, by default when the session has a Wine prefix) the display
+        gets tests/support/window-states, which answers Wine in a window manager's stead."""
         self.display = os.environ.get("EFIRATOR_E2E_DISPLAY")
         if self.display:
             return self.display
+        if wine is None:
+            wine = self.wine_prefix is not None
         read_end, write_end = os.pipe()
         try:
             self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
@@ -276,6 +305,8 @@ class Session:
             if write_end is not None:
                 os.close(write_end)
         self.display = ":" + number
+        if wine:
+            self.spawn([WINDOW_STATES, self.display], "window-states")
         return self.display
 
     def x_command(self, args, input_bytes=None):
@@ -338,7 +369,7 @@ class Session:
         # be started in this network namespace, so the session starts here, with the display.
         if not self.wine_started:
             self.wine_started = True
-            started = subprocess.run([WINE_SESSION, "start", self.wine_prefix], env=self.player_env,
+            started = subprocess.run([WINE_SESSION, "start-own", self.wine_prefix], env=self.player_env,
                                      stdin=subprocess.DEVNULL, capture_output=True,
                                      timeout=WINE_SESSION_TIMEOUT)
             check(started.returncode == 0, "the Wine session did not start: "
@@ -363,8 +394,6 @@ class Session:
 
     def player_exit(self, player, timeout):
         """(exit code, seconds it took), or (None, timeout) if it is still running."""
-        if self.wine_prefix is not None:
-            timeout += WINE_UNMAP_WAIT
         start = time.monotonic()
         try:
             code = player.wait(timeout)
@@ -481,33 +510,53 @@ def run_test(name, body, private_net=False):
               "Wine (--wine) is run at")
         sys.exit(1)
     if private_net and not os.environ.get("IN_PRIVATE_NET"):
-        sys.exit(run_in_private_net(name))
+        sys.exit(run_in_private_net(name, args.wine))
     session = Session(name)
     if args.wine:
         session.wine_prefix = session.path(WINE_PREFIX)
     failed = True
     try:
+        arm_deadline()
         body(session, args)
         failed = False
-    except TestFailure as failure:
+    except (TestFailure, TestOverran) as failure:
         print(f"FAIL {name}: {failure}")
         player_log = session.log("player")
         if player_log:
             print("player output:\n" + player_log)
         print(f"kept {session.temp}")
     finally:
+        signal.alarm(0)
         session.close(keep_temp=failed)
     if not failed:
         print(f"PASS {name}")
     sys.exit(1 if failed else 0)
 
 
-def run_in_private_net(name):
+def arm_deadline():
+    """Raises TestOverran in the test's body once its own time is up."""
+    allowed = os.environ.get("EFIRATOR_TEST_TIMEOUT")
+    if not allowed:
+        return
+    if not allowed.isdigit() or int(allowed) <= CLEANUP_MARGIN:
+        raise TestFailure(f"EFIRATOR_TEST_TIMEOUT is {allowed!r}, not a number of seconds above "
+                          f"{CLEANUP_MARGIN}")
+    seconds = int(allowed) - CLEANUP_MARGIN
+
+    def overran(*_):
+        raise TestOverran(f"the test did not end within {seconds} s ({allowed} s less "
+                          f"{CLEANUP_MARGIN} s to end what it started)")
+
+    signal.signal(signal.SIGALRM, overran)
+    signal.alarm(seconds)
+
+
+def run_in_private_net(name, wine):
     """Starts the X server here and this same test again inside the private network; its exit
     status."""
     session = Session(name + "-display")
     try:
-        display = session.start_display()
+        display = session.start_display(wine)
         inner = subprocess.run([IN_PRIVATE_NET, sys.executable, *sys.argv],
                                env=dict(os.environ, EFIRATOR_E2E_DISPLAY=display))
         return inner.returncode

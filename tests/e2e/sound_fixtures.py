@@ -141,9 +141,12 @@ class Recording:
         samples.frombytes(data)
         return [s / 32768 for s in samples]
 
-    def tone_amplitude(self, frequency):
-        """The amplitude (full scale 1.0) of the sine at that frequency in the last samples."""
-        return tone_amplitude(self.last_samples(), frequency)
+    def last_two_windows(self):
+        """The samples of the last two analysis windows, the earlier first; shorter lists when
+        the recording is younger."""
+        samples = self.last_samples(2 * ANALYSIS_SECONDS)
+        middle = max(0, len(samples) - int(ANALYSIS_SECONDS * RATE))
+        return samples[:middle], samples[middle:]
 
 
 def tone_amplitude(samples, frequency):
@@ -160,24 +163,27 @@ def tone_amplitude(samples, frequency):
 
 def wait_for_tone(recording, frequency, other, timeout, what, expected=None):
     """Waits until the recording holds the tone, with the other frequency at most at a hundredth
-    of it, and returns its amplitude: steady (within 5 % of the look before) and above
-    MIN_AMPLITUDE, or, when expected is given, within 10 % of expected."""
+    of it, and returns its amplitude: steady, that is within 5 % of the amplitude in the window
+    before (so that a level on its way from one volume to the next does not count), above
+    MIN_AMPLITUDE and, when expected is given, within 10 % of expected."""
     heard = []
 
     def probe():
-        level, stray = recording.tone_amplitude(frequency), recording.tone_amplitude(other)
-        heard.append((level, stray))
-        if stray > level / 100:
+        earlier, latest = recording.last_two_windows()
+        level, before = tone_amplitude(latest, frequency), tone_amplitude(earlier, frequency)
+        stray = tone_amplitude(latest, other)
+        heard.append((level, before, stray))
+        if stray > level / 100 or level <= MIN_AMPLITUDE or abs(level - before) > 0.05 * level:
             return None
-        if expected is not None:
-            return level if abs(level - expected) <= 0.1 * expected else None
-        steady = len(heard) > 1 and abs(level - heard[-2][0]) <= 0.05 * level
-        return level if level > MIN_AMPLITUDE and steady else None
+        if expected is not None and abs(level - expected) > 0.1 * expected:
+            return None
+        return level
 
     try:
         return wait_until(what, probe, timeout)
     except TestFailure as failure:
-        level, stray = heard[-1] if heard else (0.0, 0.0)
+        level, before, stray = heard[-1] if heard else (0.0, 0.0, 0.0)
         wanted = f"{expected:.4f}" if expected is not None else "a steady tone"
-        raise TestFailure(f"{failure}: last heard {frequency} Hz at {level:.4f} and {other} Hz at "
-                          f"{stray:.4f}, expected {wanted} and next to nothing of {other} Hz")
+        raise TestFailure(f"{failure}: last heard {frequency} Hz at {level:.4f} ({before:.4f} in "
+                          f"the {ANALYSIS_SECONDS} s before) and {other} Hz at {stray:.4f}, "
+                          f"expected {wanted}, steady, and next to nothing of {other} Hz")

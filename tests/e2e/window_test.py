@@ -4,8 +4,8 @@ genre rows, the view toggle, the close box; with the shipped data, without the g
 icons, and with genres but no icons."""
 import os
 
-from harness import (SHIPPED_FILES, WINDOW_TITLE, check, run_test, save_for_docs, scaled,
-                     wait_for_value)
+from harness import (SHIPPED_FILES, WINDOW_TITLE, TestFailure, check, run_test, save_for_docs,
+                     scaled, wait_for_value)
 from player_views import (BELOW_HEADER, DARK, HEADER, LIST_BOX, LIST_INSIDE, SHOT_TIMEOUT,
                           TOGGLE_BUTTON, close_and_expect_exit, text_start, wait_for_genre_rows)
 
@@ -76,10 +76,14 @@ def check_toggle_and_close(session, window, player, genre_view, label):
     # The clicks left the keyboard focus on the button; Shift+Tab takes it back to the genre list,
     # which had it at start and shows its current row while it has it.
     session.x_command(["xdotool", "key", "shift+Tab"])
-    session.screenshot_when(
-        window, session.path(f"{label}-genres-again.png"),
-        f"the genre list to come back as it was ({label})",
-        lambda shot: not shot.differs_from(genre_view, LIST_BOX), SHOT_TIMEOUT)
+    again = session.path(f"{label}-genres-again.png")
+    try:
+        session.screenshot_when(window, again, f"the genre list to come back as it was ({label})",
+                                lambda shot: not shot.differs_from(genre_view, LIST_BOX),
+                                SHOT_TIMEOUT)
+    except TestFailure as failure:
+        box = session.screenshot(window, again).differing_box(genre_view, LIST_BOX)
+        raise TestFailure(f"{failure}; it still differs within {box}") from None
     close_and_expect_exit(session, window, player, CLOSE_LIMIT, label)
 
 

@@ -44,10 +44,21 @@ def installed_folder(env):
     return found[0]
 
 
+def start_menu(env):
+    """(entries, folders): our Start-menu entries and Start-menu folders anywhere on drive C:.
+    The walk follows no links: Wine links the user's folders (Desktop, Documents ...) to the home
+    folder, which may hold this checkout and other prefixes, whose links lead back again."""
+    entries, folders = [], []
+    for top, _, names in os.walk(os.path.join(env["WINEPREFIX"], "drive_c")):
+        entries += [os.path.join(top, name) for name in names
+                    if name == ENTRY or name == "Efirator.lnk"]
+        if top.replace(os.sep, "/").endswith("/Start Menu/Programs/" + PRODUCT):
+            folders.append(top)
+    return entries, folders
+
+
 def entries(env):
-    return [os.path.join(top, name) for top, _, names in os.walk(os.path.join(env["WINEPREFIX"],
-                                                                              "drive_c"))
-            for name in names if name == ENTRY or name == "Efirator.lnk"]
+    return start_menu(env)[0]
 
 
 def install(session, env, installer, label, folder=None):
@@ -176,7 +187,8 @@ def write_leftovers(folder, names):
 
 def check_all_gone(session, env, folder, kept, label):
     """After the uninstaller: the folder holds only the user's own files (or is gone with none),
-    and no Start-menu entry, Start-menu folder or registry key of ours is left."""
+    and no Start-menu entry, Start-menu folder or registry key of ours is left. The uninstaller
+    runs on from a copy of itself and takes the Start-menu folder last, after its entries."""
     start = time.monotonic()
 
     def left():
@@ -186,15 +198,13 @@ def check_all_gone(session, env, folder, kept, label):
             return None
     try:
         wait_until(f"the uninstaller to leave {sorted(kept) or 'nothing'} in {folder}",
-                   lambda: left() == (sorted(kept) if kept else None) and not entries(env),
+                   lambda: left() == (sorted(kept) if kept else None) and start_menu(env) == ([], []),
                    REMOVAL_TIMEOUT)
     except TestFailure:
-        check(False, f"the uninstaller left {left()} in {folder} and the entries {entries(env)} "
-                     f"({label})")
+        entries_left, folders_left = start_menu(env)
+        check(False, f"the uninstaller left {left()} in {folder}, the entries {entries_left} and "
+                     f"the Start-menu folders {folders_left} ({label})")
     seconds = time.monotonic() - start
-    menus = glob.glob(os.path.join(env["WINEPREFIX"], "drive_c", "**", "Start Menu", "Programs",
-                                   PRODUCT), recursive=True)
-    check(not menus, f"the uninstaller left the Start-menu folder {menus} ({label})")
     keys = ours_in_registry(session, env, label)
     check(not keys, f"the uninstaller left the registry keys {keys} ({label})")
     return seconds
@@ -204,7 +214,7 @@ def body(session, args):
     installer = wp.make_package(session, "NSIS")
     version = wp.project_version()
     locales = wp.test_locales()
-    session.start_display()
+    session.start_display(wine=True)
     with wp.wine_session(session) as base_env:
         check(not ours_in_registry(session, base_env, "before"),
               "the fresh prefix already holds registry keys of ours")

@@ -11,6 +11,10 @@ from harness import SOURCE_ROOT, check
 
 WINE = "/usr/lib/wine/wine64"
 WINE_SESSION = os.path.join(SOURCE_ROOT, "tests", "support", "wine-session")
+# The fonts Wine sees in the tests, whatever the machine has, and no menu builder writing into
+# the home folder (as under-wine gives them).
+WINE_FONTS = os.path.join(SOURCE_ROOT, "tests", "support", "wine-fonts.conf")
+WINE_DLL_OVERRIDES = "winemenubuilder.exe=d"
 SHIPPED = ("стили.txt", "star.ico", "star_loud.ico")
 PROGRAMS = ("efirator.exe", "efirator-download.exe", "efirator-play.exe")
 # The licences, and our changes to the static FFmpeg, which its licence asks to go with it.
@@ -73,7 +77,8 @@ def test_locales():
 def wine_env(session, locale=None):
     locale = locale or setup_locale() or "ru_RU.UTF-8"
     return dict(os.environ, WINEPREFIX=session.path("wine-prefix"), WINEDEBUG="-all",
-                LANG=locale, LC_ALL=locale, DISPLAY=session.display)
+                LANG=locale, LC_ALL=locale, DISPLAY=session.display, FONTCONFIG_FILE=WINE_FONTS,
+                WINEDLLOVERRIDES=WINE_DLL_OVERRIDES)
 
 
 def project_version():
@@ -93,7 +98,7 @@ def wine_session(session, locale=None):
     env = wine_env(session, locale)
     ensure_locale(env["LANG"])
     try:
-        launch_checks.run_command(session, [WINE_SESSION, "start", env["WINEPREFIX"]],
+        launch_checks.run_command(session, [WINE_SESSION, "start-own", env["WINEPREFIX"]],
                                   "wine-start", timeout=SESSION_TIMEOUT, env=env)
         yield env
     finally:

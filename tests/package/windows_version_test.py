@@ -59,7 +59,7 @@ def body(session, args):
     probe = os.path.join(os.environ["EFIRATOR_BUILD_DIR"], "tests", "package", "version_info.exe")
     version = wp.project_version()
     locales = wp.test_locales()
-    session.start_display()
+    session.start_display(wine=True)
     with wp.wine_session(session) as env:
         for locale in locales:
             for name in DESCRIPTIONS:
