@@ -8,12 +8,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/set_environment.h"
 
 namespace {
 
 constexpr const char* SinkName = "test";
+
+// A client writes the cookie it would send where PULSE_COOKIE says, or else into the home folder.
+std::vector<std::string> Client(const std::string& cookie, std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"env", "PULSE_COOKIE=" + cookie});
+  return argv;
+}
 
 }  // namespace
 
@@ -27,6 +35,7 @@ PrivatePulse::PrivatePulse() {
   std::string runtime = folder_ + "/runtime";
   mkdir(runtime.c_str(), 0700);
   server_ = "unix:" + folder_ + "/native";
+  cookie_ = folder_ + "/cookie";
   recording_ = folder_ + "/sink.raw";
   // A test killed half-way leaves its server behind, which then ends once no client is left.
   daemon_ = StartProgram({"env", "HOME=" + folder_, "XDG_RUNTIME_DIR=" + runtime, "PULSE_RUNTIME_PATH=" + runtime,
@@ -39,7 +48,7 @@ PrivatePulse::PrivatePulse() {
     return;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (RunProgram({"pactl", "-s", server_, "info"}, 5000).exitStatus != 0) {
+  while (RunProgram(Client(cookie_, {"pactl", "-s", server_, "info"}), 5000).exitStatus != 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       error_ = "pulseaudio did not answer within 10 s";
       return;
@@ -57,11 +66,17 @@ PrivatePulse::~PrivatePulse() {
 }
 
 int PrivatePulse::PlaybackStreams() const {
-  ProgramResult listed = RunProgram({"pactl", "-s", server_, "list", "short", "sink-inputs"}, 5000);
+  ProgramResult listed = RunProgram(Client(cookie_, {"pactl", "-s", server_, "list", "short", "sink-inputs"}), 5000);
   if (listed.exitStatus != 0) return -1;
   int lines = 0;
   for (char c : listed.output) lines += c == '\n';
   return lines;
+}
+
+void PrivatePulse::ServeThisProcess() const {
+  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
+  SetEnvironment("PULSE_SERVER", server_.c_str());
+  SetEnvironment("PULSE_COOKIE", cookie_.c_str());
 }
 
 void PrivatePulse::Stall() {
@@ -73,8 +88,8 @@ void PrivatePulse::Resume() {
 }
 
 bool PrivatePulse::StartRecording() {
-  recorder_ = StartProgram({"parec", "-s", server_, std::string("--device=") + SinkName + ".monitor",
-                            "--format=s16le", "--rate=44100", "--channels=1", "--raw", "--latency-msec=20",
-                            recording_});
+  recorder_ = StartProgram(Client(cookie_, {"parec", "-s", server_, std::string("--device=") + SinkName + ".monitor",
+                                            "--format=s16le", "--rate=44100", "--channels=1", "--raw",
+                                            "--latency-msec=20", recording_}));
   return recorder_ > 0;
 }

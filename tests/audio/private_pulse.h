@@ -19,6 +19,10 @@ class PrivatePulse {
   // For PULSE_SERVER and pactl -s.
   const std::string& Server() const { return server_; }
 
+  // Makes it this process's sound output, through SDL, with the clients' cookie in its folder
+  // rather than in the home folder.
+  void ServeThisProcess() const;
+
   // Playback streams (sink inputs) on the server now; -1 when it could not be asked.
   int PlaybackStreams() const;
 
@@ -32,6 +36,7 @@ class PrivatePulse {
 
  private:
   std::string folder_;
+  std::string cookie_;
   std::string server_;
   std::string recording_;
   std::string error_;

@@ -21,7 +21,6 @@
 #include "tests/audio/tone_analysis.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/set_environment.h"
 
 namespace {
 
@@ -84,8 +83,7 @@ void ExpectOnlyToneHeard(PrivatePulse& pulse, double frequency, double other) {
 TEST(SlowClose, SwitchesWaitForNoCloseAndTheLastStationPlaysAlone) {
   PrivatePulse pulse;
   ASSERT_TRUE(pulse.Ready()) << pulse.Error();
-  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
-  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  pulse.ServeThisProcess();
   ASSERT_TRUE(SoundInit(SoundDefaultDevice, 44100, 0, 0, nullptr)) << SoundFailureText();
   StreamServer server;
   server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20), LiveRoute("tone_1000.mp3", "audio/mpeg", 20)};
@@ -122,8 +120,7 @@ TEST(SlowClose, SwitchesWaitForNoCloseAndTheLastStationPlaysAlone) {
 TEST(SlowClose, NoCallWaitsForAnOpeningOnAServerThatStoppedAnswering) {
   PrivatePulse pulse;
   ASSERT_TRUE(pulse.Ready()) << pulse.Error();
-  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
-  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  pulse.ServeThisProcess();
   ASSERT_TRUE(SoundInit(SoundDefaultDevice, 44100, 0, 0, nullptr)) << SoundFailureText();
   StreamServer server;
   server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20), LiveRoute("tone_1000.mp3", "audio/mpeg", 20)};
@@ -164,8 +161,7 @@ TEST(SlowClose, NoCallWaitsForAnOpeningOnAServerThatStoppedAnswering) {
 TEST(SlowClose, TheEndWaitsNoLongerThanFiveSecondsForAServerThatStoppedAnswering) {
   PrivatePulse pulse;
   ASSERT_TRUE(pulse.Ready()) << pulse.Error();
-  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
-  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  pulse.ServeThisProcess();
   StreamServer server;
   server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20)};
   ASSERT_TRUE(StartStreamServer(server));
@@ -211,8 +207,7 @@ TEST_P(SlowCloseEndSignal, EndsTheWaitForTheOutputAtOnce) {
   const EndWaitCase& c = GetParam();
   PrivatePulse pulse;
   ASSERT_TRUE(pulse.Ready()) << pulse.Error();
-  SetEnvironment("SDL_AUDIODRIVER", "pulseaudio");
-  SetEnvironment("PULSE_SERVER", pulse.Server().c_str());
+  pulse.ServeThisProcess();
   StreamServer server;
   server.routes = {LiveRoute("tone_440.mp3", "audio/mpeg", 20)};
   ASSERT_TRUE(StartStreamServer(server));

@@ -107,16 +107,23 @@ def start_pulse(session):
 
     def answers():
         return subprocess.run(["pactl", "-s", server, "info"], capture_output=True,
-                              timeout=5).returncode == 0
+                              timeout=5, env=client_env(server)).returncode == 0
 
     wait_until("PulseAudio to answer", answers, START_TIMEOUT)
     return server
 
 
+def client_env(server):
+    """The environment of a client of the server from start_pulse: its cookie goes into the
+    server's folder rather than into the home folder."""
+    folder = os.path.dirname(server.removeprefix("unix:"))
+    return dict(os.environ, PULSE_COOKIE=os.path.join(folder, "cookie"))
+
+
 def playback_streams(server):
     """How many playback streams (sink inputs) the sound server holds."""
     listed = subprocess.run(["pactl", "-s", server, "list", "short", "sink-inputs"],
-                            capture_output=True, timeout=5, check=True)
+                            capture_output=True, timeout=5, check=True, env=client_env(server))
     return len(listed.stdout.splitlines())
 
 
@@ -127,7 +134,7 @@ class Recording:
         self.path = session.path("monitor.raw")
         session.spawn(["parec", "-s", server, f"--device={SINK}.monitor", "--format=s16le",
                        f"--rate={RATE}", "--channels=1", "--raw", "--latency-msec=20"],
-                      "parec", output_path=self.path)
+                      "parec", output_path=self.path, env=client_env(server))
 
     def last_samples(self, seconds=ANALYSIS_SECONDS):
         """The most recent samples, scaled to -1..1; fewer when the recording is younger."""
