@@ -76,9 +76,11 @@ def test_locales():
 
 def wine_env(session, locale=None):
     locale = locale or setup_locale() or "ru_RU.UTF-8"
-    return dict(os.environ, WINEPREFIX=session.path("wine-prefix"), WINEDEBUG="-all",
+    prefix = session.path("wine-prefix")
+    return dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all",
                 LANG=locale, LC_ALL=locale, DISPLAY=session.display, FONTCONFIG_FILE=WINE_FONTS,
-                WINEDLLOVERRIDES=WINE_DLL_OVERRIDES)
+                WINEDLLOVERRIDES=WINE_DLL_OVERRIDES, PULSE_COOKIE=os.path.join(prefix, "pulse-cookie"),
+                PULSE_RUNTIME_PATH=os.path.join(prefix, "pulse-runtime"))
 
 
 def project_version():
