@@ -90,8 +90,8 @@ SoundHandle SoundStreamCreateUrl(const char* url, uint64_t, uint32_t, SoundDownl
   if (std::string cut = WhyFfmpegWouldCut(url); !cut.empty()) return Fail(cut);
 
   auto record = std::make_unique<StreamRecord>();
-  record->url = url;
   record->resampler.outputRate = OutputRate();
+  InitStreamRecord(*record, url);
   InitRingBuffer(record->channel.ring, SamplesFor(RingSeconds), SamplesFor(JoinFadeSeconds));
   record->channel.resumeFill = SamplesFor(StartSeconds);
 
