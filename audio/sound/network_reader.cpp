@@ -17,14 +17,18 @@ using Clock = std::chrono::steady_clock;
 // Bytes taken from the connection at a time: whatever has come, up to this.
 constexpr int PieceBytes = 64 * 1024;
 // While this much audio is buffered ahead (read ahead at the rate the demuxer measured, and
-// decoded), the reader rests between reads and then takes what came meanwhile: a server sends
-// every frame on its own, and a wake-up per frame would cost more than the rest of playing
-// does. An end or a reset is still seen within the rest, with seconds buffered, and a free finds
-// the reader resting rather than in FFmpeg's wait for the socket, which looks at a stop only
-// every 100 ms. Below it, and before the rate is known, the reader takes bytes as they come, so
-// any rate the network carries is taken in, and a large tag before the audio comes at once.
-constexpr double RestAheadSeconds = 2;
+// decoded), the reader rests between reads: a server sends every frame on its own, and a wake-up
+// per frame would cost more than the rest of playing does. Half a second covers a rest two and a
+// half times over, and a server that bursts only a second (icecast's 16 KB) keeps that much in
+// the decoded ring. An end or a reset is still seen within the rest, and a free finds the reader
+// resting rather than in FFmpeg's wait for the socket, which looks at a stop only every 100 ms.
+// Before the rate is known, the reader takes bytes as they come, so a large tag before the
+// audio comes at once.
+constexpr double RestAheadSeconds = 0.5;
 constexpr std::chrono::milliseconds RestBetweenReads{200};
+// After a rest the reader takes in, before it rests again, at least what played meanwhile,
+// reading on as the bytes come, so that it keeps up with any rate the network carries: a read
+// may hold less than what waits (up to an ICY metadata block).
 // Until the demuxer has measured the stream's rate, a connection's new bytes are counted as
 // audio of 128 kbit/s, the most common rate, to tell whether it played.
 constexpr double AssumedBytesPerSecond = 16000;
@@ -148,6 +152,7 @@ ConnectionEnd EndOfConnection(NetworkReader& reader, ConnectionState& state, int
 
 ConnectionEnd DrainConnection(NetworkReader& reader, ConnectionState& state) {
   std::vector<unsigned char> piece(PieceBytes);
+  double takenSinceRest = 0;
   for (;;) {
     ReadAheadRoom room = WaitForReadAheadRoom(*reader.ahead);
     if (room == ReadAheadRoom::Stopped) return ConnectionEnd::Stopped;
@@ -166,9 +171,11 @@ ConnectionEnd DrainConnection(NetworkReader& reader, ConnectionState& state) {
         Place(reader, state, std::string_view(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(read)), false);
     if (placed == Placed::NotStream) return ConnectionEnd::Dropped;
     if (placed == Placed::Changed) return ConnectionEnd::Changed;
-    // A whole piece: more has come already.
-    bool rest = read < PieceBytes && SecondsBufferedAhead(reader) >= RestAheadSeconds;
-    if (rest && !WaitUnlessStopped(reader.limits, RestBetweenReads)) return ConnectionEnd::Stopped;
+    takenSinceRest += read;
+    double restWorth = reader.ahead->bytesPerSecond.load() * std::chrono::duration<double>(RestBetweenReads).count();
+    if (takenSinceRest < restWorth || SecondsBufferedAhead(reader) < RestAheadSeconds) continue;
+    if (!WaitUnlessStopped(reader.limits, RestBetweenReads)) return ConnectionEnd::Stopped;
+    takenSinceRest = 0;
   }
 }
 
