@@ -32,7 +32,8 @@ SoundHandle SoundStreamCreateUrl(const char* url, uint64_t offset, uint32_t flag
 // Starts playback; the library keeps it going by itself until it is freed. A stream that drops
 // is connected again at once while what was read ahead plays on, and the new connection is
 // spliced on where its bytes continue the old ones, so the drop is not heard; where they do not,
-// it is joined with a short crossfade. A stream whose server said its length ends after it.
+// it is joined with a short crossfade. A reply that is not the stream is a failed try; failed
+// tries wait as reconnect_policy.h says. A stream whose server said its length ends after it.
 bool SoundChannelPlay(SoundHandle handle, bool restart);
 
 // SoundAttribVolume: gain 0.0..1.0, heard within one device buffer.
