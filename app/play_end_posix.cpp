@@ -15,29 +15,33 @@ namespace {
 struct EndWatch {
   std::mutex lock;
   std::condition_variable ended;
-  bool waiting = false;  // WaitForEnd has begun; from now on an end signal frees the stream first
+  bool waiting = false;  // WaitForEnd waits and no end was asked yet: the next signal ends the wait
   bool endRequested = false;
 };
 
 // Never destroyed: the signal thread may still wait on it while the process exits.
 EndWatch& watch = *new EndWatch;
 
-// The one thread that takes SIGINT and SIGTERM.
+// The one thread that takes SIGINT and SIGTERM, for as long as the process lives: also while the
+// end of the process waits for the sound library to close its output.
 void WatchForEnd(sigset_t endSignals) {
-  int number = 0;
-  if (sigwait(&endSignals, &number) != 0) return;
-  std::lock_guard<std::mutex> lock(watch.lock);
-  if (!watch.waiting) {
-    signal(number, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, number);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(number);
-    _exit(128 + number);
+  for (;;) {
+    int number = 0;
+    if (sigwait(&endSignals, &number) != 0) return;
+    std::lock_guard<std::mutex> lock(watch.lock);
+    if (!watch.waiting) {
+      signal(number, SIG_DFL);
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, number);
+      pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+      raise(number);
+      _exit(128 + number);
+    }
+    watch.waiting = false;
+    watch.endRequested = true;
+    watch.ended.notify_all();
   }
-  watch.endRequested = true;
-  watch.ended.notify_all();
 }
 
 }  // namespace
@@ -62,4 +66,5 @@ void WaitForEnd(double seconds) {
   } else {
     watch.ended.wait_for(lock, std::chrono::duration<double>(seconds), requested);
   }
+  watch.waiting = false;
 }

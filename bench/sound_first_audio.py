@@ -3,7 +3,8 @@
 
 Measures, for each player, in alternated runs:
   - the time from launch to the first audible sample on a PulseAudio null sink;
-  - CPU time and peak memory (maximum resident set) over a stretch of playback, and with the exit.
+  - CPU time and peak memory (maximum resident set) over a stretch of playback, and with the exit;
+  - context switches a second of all the player's threads over that stretch.
 Prints medians and efirator-play's ratios to each peer. Everything runs on loopback under a
 private PulseAudio server and icecast2 instance of its own, which it ends again by PID.
 
@@ -187,17 +188,37 @@ def peak_resident_megabytes(pid):
     return float("nan")
 
 
+def context_switches(pid):
+    """Voluntary and involuntary context switches of all the process's threads so far."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        total += int(line.split()[1])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total
+
+
 def playback_cost(processes, argv, env, seconds):
     """CPU seconds of one run of the given length, and peak resident megabytes: while playing
     (read just before the end signal) and over the whole run with the exit, where the shared
-    libraries' exit handlers page in code of their own."""
+    libraries' exit handlers page in code of their own. Also context switches a second once
+    the start is over (from a quarter of the stretch, at most 5 s, to its end): the wake-ups
+    of steady playback."""
     player = processes.start(argv, env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(seconds)
+    settle = min(5.0, seconds / 4)
+    time.sleep(settle)
+    switches_from, counted_from = context_switches(player.pid), time.monotonic()
+    time.sleep(seconds - settle)
+    switches = (context_switches(player.pid) - switches_from) / (time.monotonic() - counted_from)
     playing = peak_resident_megabytes(player.pid)
     player.send_signal(signal.SIGTERM)
     _, _, usage = os.wait4(player.pid, 0)
     player.returncode = 0
-    return usage.ru_utime + usage.ru_stime, playing, usage.ru_maxrss / 1024
+    return usage.ru_utime + usage.ru_stime, playing, usage.ru_maxrss / 1024, switches
 
 
 def main():
@@ -261,20 +282,22 @@ def main():
               f"first audio byte {statistics.median(a for _, a in floors):.3f} s")
         floor = statistics.median(a for _, a in floors)
         print(f"{'player':<15}{'first sound s':>15}{'beyond floor s':>16}{'CPU % of a core':>18}"
-              f"{'peak MB':>10}{'with exit':>11}")
+              f"{'peak MB':>10}{'with exit':>11}{'switches/s':>12}")
         summary = {}
         for name in players:
             first = statistics.median(starts[name])
-            cpu = statistics.median(c for c, _, _ in costs[name]) / options.play_seconds * 100
-            memory = statistics.median(m for _, m, _ in costs[name])
-            with_exit = statistics.median(m for _, _, m in costs[name])
-            summary[name] = (first, cpu, memory)
-            print(f"{name:<15}{first:>15.3f}{first - floor:>16.3f}{cpu:>18.2f}{memory:>10.1f}{with_exit:>11.1f}")
+            cpu = statistics.median(c for c, _, _, _ in costs[name]) / options.play_seconds * 100
+            memory = statistics.median(m for _, m, _, _ in costs[name])
+            with_exit = statistics.median(m for _, _, m, _ in costs[name])
+            switches = statistics.median(w for _, _, _, w in costs[name])
+            summary[name] = (first, cpu, memory, switches)
+            print(f"{name:<15}{first:>15.3f}{first - floor:>16.3f}{cpu:>18.2f}{memory:>10.1f}{with_exit:>11.1f}"
+                  f"{switches:>12.0f}")
         ours = summary["efirator-play"]
         for peer in ("mpv", "ffplay"):
             theirs = summary[peer]
             print(f"efirator-play / {peer}: first sound {ours[0] / theirs[0]:.2f} x, CPU {ours[1] / theirs[1]:.2f} x, "
-                  f"peak memory {ours[2] / theirs[2]:.2f} x")
+                  f"peak memory {ours[2] / theirs[2]:.2f} x, context switches {ours[3] / theirs[3]:.2f} x")
     finally:
         processes.end_all()
         shutil.rmtree(folder, ignore_errors=True)

@@ -53,12 +53,14 @@ bool CreateScratchFile(ScratchFile& scratch, const SystemString& path);
 // Appends every byte; false when a write failed (what went before stays written).
 bool WriteToScratchFile(ScratchFile& scratch, std::string_view bytes);
 
-// Closes the scratch file and puts it in the place of targetPath in one step: whatever stood at
+// Puts the scratch file in the place of targetPath in one step and closes it: whatever stood at
 // that name (a file, a symlink, a FIFO) is replaced as a directory entry, never written, and a
-// symlink's target or another hard link keeps its bytes. False when that failed (the close
-// reported a lost write, a directory at that name, a regular file there that we may not write,
-// no right to replace it, on Windows another program holding the file open without sharing
-// delete); then the scratch file is removed and targetPath is as it was.
+// symlink's target or another hard link keeps its bytes. The scratch file stays held until it is
+// in place, so that no RemoveLeftScratchFiles elsewhere takes it meanwhile. False when that
+// failed (on Linux a close that reported a lost write, a directory at that name, a regular file
+// there that we may not write, no right to replace it, on Windows another program holding the
+// file open without sharing delete); then the scratch file is removed and targetPath is as it
+// was.
 bool ReplaceWithScratchFile(ScratchFile& scratch);
 
 // Closes and removes the scratch file; targetPath is as it was.
@@ -66,11 +68,13 @@ void DiscardScratchFile(ScratchFile& scratch);
 
 // Removes the scratch files of path that runs which have ended left behind (killed while they
 // wrote one): only regular files beside path whose name is exactly one that ScratchName makes of
-// path's own name, and whose process no longer runs. Never anything else: not the file of a
-// process that runs (a process id taken again by another program counts as running, so such a
-// file waits for a later download), not a symlink, a folder or a name of another form. A name
-// with this process's own id is an earlier process's, so it goes: call this before
-// CreateScratchFile, never while a scratch file of this process is open.
+// path's own name, and that nobody writes any more. A scratch file is held from its creation
+// until its name is gone or in its place (on Linux by a lock of the open file, on Windows by a
+// handle that shares no delete), and what is held stays, whichever process holds it: one of
+// this program, one in another PID namespace or container sharing the folder. The process id in
+// the name plays no part, since ids are taken again and differ between namespaces. Never
+// anything else: not a symlink, a folder or a name of another form, and on a Linux file system
+// without locks nothing at all.
 void RemoveLeftScratchFiles(const SystemString& path);
 
 // Makes an end of the process by SIGTERM, SIGINT or SIGHUP (on Windows the console's Ctrl+C,

@@ -35,15 +35,54 @@ bool ReadOnlyFileAt(const std::string& path) {
   return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), W_OK) != 0;
 }
 
-// Whether the process whose id a scratch file's name holds may still be writing it. This
-// process's own id is an earlier process's that had the same id: one scratch file is written at a
-// time, and the leftovers are looked for before it is made. An id that no process of this
-// system can have counts as running: it was never one of ours, and kill() would take it for a
-// process group.
-bool WriterRuns(uint32_t processId) {
-  if (processId == static_cast<uint32_t>(getpid())) return false;
-  if (processId > static_cast<uint32_t>(INT_MAX)) return true;
-  return kill(static_cast<pid_t>(processId), 0) == 0 || errno != ESRCH;
+// A scratch file is guarded by a write lock over the whole of it, taken by its writer once it is
+// made and held until its name is gone or in its place; the removal of leftovers takes the same
+// lock first. The lock belongs to the open file, not to a process: it holds across PID namespaces
+// (a container or sandbox sharing the folder), whatever process ids were taken again, and
+// between two open files of one process, and it goes with the last descriptor of the file, also
+// when its writer is killed. False when another open file holds it; a file system without locks
+// lets nobody take it.
+bool LockWholeFile(int fd) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
+bool SameFile(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether name in folderFd (AT_FDCWD for the working directory) is the file open as fd.
+bool NamesFile(int folderFd, const char* name, int fd) {
+  struct stat named, opened;
+  return fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
+         SameFile(named, opened);
+}
+
+// Every removal of a scratch name is made under its file's lock, and the name is only ever made
+// anew with O_EXCL, so whoever holds the lock and finds the name still on that file may remove
+// it: nobody else can change the name meanwhile. The writer makes its file and locks it in two
+// steps; a removal of leftovers that takes the lock in between removes the new file, and then
+// the writer, once it has the lock, no longer finds its file under the name and makes another.
+// A removal that still holds the lock when the writer asks refuses it, and the writer gives that
+// name up as well.
+bool HoldNewScratchFile(int fd, const std::string& name) {
+  if (!LockWholeFile(fd) && (errno == EAGAIN || errno == EACCES)) return false;
+  return NamesFile(AT_FDCWD, name.c_str(), fd);
+}
+
+// The leftover at name goes only when nobody writes it: it is a regular file and its lock can
+// be taken. The type is asked of the entry itself before it is opened, so that neither a symlink
+// nor a device is ever opened; should the entry change to a folder meanwhile, unlinkat refuses
+// it.
+void RemoveUnwrittenScratchFile(int folderFd, const char* name) {
+  struct stat status;
+  if (fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) return;
+  int fd = openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (LockWholeFile(fd) && NamesFile(folderFd, name, fd)) unlinkat(folderFd, name, 0);
+  close(fd);
 }
 
 // The scratch file being written, for the handlers of the end signals, which may neither
@@ -55,10 +94,12 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> guardState{Unguarded};
 char guardedName[PATH_MAX];
 
-// Given to the handlers before the file is created, so that there is no moment in which it
-// exists unknown to them; a name that is still free then, or one that an earlier process of the
-// same id left, is all that a handler can remove. False when another scratch file holds the
-// place, or the name is too long for the system anyway.
+// Given to the handlers once the file is ours and locked, and taken back before its name goes or
+// moves into its place, so that a handler removes only what nobody else may touch meanwhile (a
+// process of the same id in another PID namespace may make that name as soon as it is free). An
+// end in the moments before or after leaves the file unlocked to the next download, as a kill
+// does. False when another scratch file holds the place, or the name is too long for the system
+// anyway.
 bool GuardName(const std::string& name) {
   int expected = Unguarded;
   if (name.size() >= sizeof guardedName || !guardState.compare_exchange_strong(expected, Filling)) return false;
@@ -67,8 +108,7 @@ bool GuardName(const std::string& name) {
   return true;
 }
 
-// Taken back once the name is gone or in its place. A handler that has it is ending the
-// process: nothing may go on meanwhile.
+// A handler that has the name is ending the process: nothing may go on meanwhile.
 void ReleaseName(ScratchFile& scratch) {
   if (!scratch.removedOnEnd) return;
   scratch.removedOnEnd = false;
@@ -137,21 +177,18 @@ void CloseFile(FileHandle file) {
 bool CreateScratchFile(ScratchFile& scratch, const SystemString& path) {
   scratch = ScratchFile{};
   for (int attempt = 0; attempt < ScratchNameTries; ++attempt) {
-    scratch.scratchPath = ScratchName(path, static_cast<uint32_t>(getpid()), attempt);
-    scratch.removedOnEnd = GuardName(scratch.scratchPath);
+    SystemString name = ScratchName(path, static_cast<uint32_t>(getpid()), attempt);
     // O_EXCL refuses any name that exists, a dangling symlink included.
-    int fd = open(scratch.scratchPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                  0666);
-    if (fd >= 0) {
-      scratch.handle = fd;
-      scratch.targetPath = path;
-      return true;
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+    if (fd < 0) continue;
+    if (!HoldNewScratchFile(fd, name)) {
+      close(fd);
+      continue;
     }
-    int error = errno;
-    ReleaseName(scratch);
-    if (error != EEXIST) break;
+    scratch = {fd, name, path, GuardName(name)};
+    return true;
   }
-  scratch = ScratchFile{};
   return false;
 }
 
@@ -166,23 +203,28 @@ bool WriteToScratchFile(ScratchFile& scratch, std::string_view bytes) {
 }
 
 bool ReplaceWithScratchFile(ScratchFile& scratch) {
-  // Some file systems report a lost write only here. Linux has closed the file even when the
-  // close was interrupted.
-  bool closed = close(Descriptor(scratch.handle)) == 0 || errno == EINTR;
+  int fd = Descriptor(scratch.handle);
   scratch.handle = NoFile;
+  // Some file systems report a lost write only when a descriptor of the file closes, any of them;
+  // the lock goes with the last, so a second one keeps it until the name has moved (with no
+  // descriptor to spare the download fails). Linux has closed the file even when the close was
+  // interrupted.
+  int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  bool closed = keeper >= 0 && (close(fd) == 0 || errno == EINTR);
+  ReleaseName(scratch);
   // rename replaces the directory entry itself; it never follows a symlink at the new name.
   bool replaced = closed && !ReadOnlyFileAt(scratch.targetPath) &&
                   rename(scratch.scratchPath.c_str(), scratch.targetPath.c_str()) == 0;
   if (!replaced) unlink(scratch.scratchPath.c_str());
-  ReleaseName(scratch);
+  close(keeper >= 0 ? keeper : fd);
   return replaced;
 }
 
 void DiscardScratchFile(ScratchFile& scratch) {
+  ReleaseName(scratch);
+  unlink(scratch.scratchPath.c_str());
   CloseFile(scratch.handle);
   scratch.handle = NoFile;
-  unlink(scratch.scratchPath.c_str());
-  ReleaseName(scratch);
 }
 
 void RemoveLeftScratchFiles(const SystemString& path) {
@@ -198,17 +240,9 @@ void RemoveLeftScratchFiles(const SystemString& path) {
   }
   std::vector<std::string> left;
   while (dirent* entry = readdir(entries)) {
-    std::optional<uint32_t> owner = ScratchNameOwner(fileName, entry->d_name);
-    if (owner && !WriterRuns(*owner)) left.push_back(entry->d_name);
+    if (ScratchNameOwner(fileName, entry->d_name)) left.push_back(entry->d_name);
   }
-  // The type is asked of the entry itself, so a symlink counts as one and stays; should the
-  // entry change to a folder meanwhile, unlinkat refuses it.
-  for (const std::string& name : left) {
-    struct stat status;
-    if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)) {
-      unlinkat(folderFd, name.c_str(), 0);
-    }
-  }
+  for (const std::string& name : left) RemoveUnwrittenScratchFile(folderFd, name.c_str());
   closedir(entries);
 }
 

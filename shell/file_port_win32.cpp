@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "shell/file_port.h"
@@ -9,17 +10,22 @@ namespace {
 
 HANDLE Native(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
-// Whether the process whose id a scratch file's name holds may still be writing it. This
-// process's own id is an earlier process's that had the same id: one scratch file is written at a
-// time, and the leftovers are looked for before it is made. A process that we may not look at
-// runs; only one that is gone, or was never there, does not.
-bool WriterRuns(uint32_t processId) {
-  if (processId == GetCurrentProcessId()) return false;
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
-  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
-  bool runs = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  CloseHandle(process);
-  return runs;
+// Puts the open file in the place of target in one step, through its own handle (which has
+// DELETE access), so that it stays open without sharing delete, and nobody else can remove it,
+// until it is there. As MoveFileEx does, a folder, a read-only file or a file that another
+// program holds open without sharing delete at target stays, and a symlink there is replaced
+// rather than followed.
+bool MoveOpenFile(HANDLE file, const SystemString& target) {
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+  size_t nameBytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, target.c_str(), nameBytes + sizeof(wchar_t));
+  return SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size())) != 0;
 }
 
 // The scratch file being written, for the console's handler, which runs on a thread of its own.
@@ -118,12 +124,15 @@ bool WriteToScratchFile(ScratchFile& scratch, std::string_view bytes) {
 bool ReplaceWithScratchFile(ScratchFile& scratch) {
   AcquireSRWLockExclusive(&guardLock);
   ReleaseGuard(scratch);
-  bool closed = CloseHandle(Native(scratch.handle)) != 0;
+  HANDLE file = Native(scratch.handle);
   scratch.handle = NoFile;
-  // Replaces the directory entry itself: a symlink at the name is replaced, not followed.
-  bool replaced =
-      closed && MoveFileExW(scratch.scratchPath.c_str(), scratch.targetPath.c_str(), MOVEFILE_REPLACE_EXISTING);
-  if (!replaced) DeleteFileW(scratch.scratchPath.c_str());
+  // Moved while still open: closed first, it could be removed before it is in place.
+  bool replaced = MoveOpenFile(file, scratch.targetPath);
+  if (!replaced) {
+    FILE_DISPOSITION_INFO remove = {TRUE};
+    SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+  }
+  CloseHandle(file);
   ReleaseSRWLockExclusive(&guardLock);
   return replaced;
 }
@@ -150,10 +159,10 @@ void RemoveLeftScratchFiles(const SystemString& path) {
   do {
     // A folder, a symlink or another reparse point stays whatever it is called.
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-    std::optional<uint32_t> owner = ScratchNameOwner(fileName, found.cFileName);
-    if (owner && !WriterRuns(*owner)) left.push_back(folder + found.cFileName);
+    if (ScratchNameOwner(fileName, found.cFileName)) left.push_back(folder + found.cFileName);
   } while (FindNextFileW(search, &found));
   FindClose(search);
+  // The writer's handle shares no delete, so a scratch file still written refuses this.
   for (const SystemString& name : left) DeleteFileW(name.c_str());
 }
 

@@ -8,7 +8,8 @@
 #include "shell/cp1251.h"
 
 // Names tried per file and process before no scratch file can be made; only leftovers of an
-// earlier run with the same process id stand in the way, so a few are plenty.
+// earlier run with the same process id, or the files of a process with that id in another PID
+// namespace, stand in the way, so a few are plenty.
 inline constexpr int ScratchNameTries = 100;
 
 // path followed by ".<processId>-<attempt>.part".

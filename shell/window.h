@@ -71,19 +71,23 @@ void CreateWidgets();
 
 // The start-up steps that build the window, in their order: LoadRowIcons, OpenMainWindow,
 // SetWindowSizeBounds, CreateWidgets, the slider at 50, GenreListView shown and StationListView
-// hidden.
+// hidden, and the keyboard focus on GenreListView.
 void OpenPlayerWindow();
 
 // The list contract. list is GenreListView or StationListView; for any other id these do
 // nothing (SelectedRow gives -1, RowText the empty text).
 void InsertRow(int list, int position, const std::string& text, ImageId icon);
 void RemoveRow(int list, int index);
+// A replaced row keeps the keyboard's focus mark if it had it (and, as any replaced row, is not
+// selected afterwards).
 void ReplaceRow(int list, int index, const std::string& text, ImageId icon);
 void ClearRows(int list);
 int SelectedRow(int list);
 std::string RowText(int list, int index);
 
 // Other widget operations.
+// A list hidden while it holds the keyboard focus hands it to the other list, at once if that is
+// shown, else as soon as it is shown; the focus never stays on a hidden list.
 void SetWidgetHidden(int widgetId, int hidden);
 // The window system shows the text exactly: an empty title stays empty, "[*]" stays as it is.
 // Of an absurdly long one, which no title bar could show, it is given the beginning.

@@ -3,12 +3,22 @@
 #include <algorithm>
 
 #include "shell/cp1251.h"
-#include "shell/window.h"
 
 std::string ListColumnTitle(int list) {
+  return list == GenreListView || list == StationListView ? WidgetName(list) : std::string();
+}
+
+std::string WidgetName(int widgetId) {
+  for (const WindowWidget& widget : WindowWidgets) {
+    if (widget.id == widgetId) return Cp1251(widget.name);
+  }
+  return {};
+}
+
+std::string ActiveRowNote(int list) {
   switch (list) {
-    case GenreListView: return Cp1251(GenreListTitle);
-    case StationListView: return Cp1251(StationListTitle);
+    case GenreListView: return Cp1251(ActiveGenreNote);
+    case StationListView: return Cp1251(ActiveStationNote);
     default: return {};
   }
 }

@@ -17,9 +17,14 @@ void RemoveRow(int list, int index) {
   RemoveListRow(*parts, index);
 }
 
+// The list would hand the focus mark of a removed row to a neighbour; the double-clicked row that
+// gets its loud star keeps it, so the keyboard goes on from there.
 void ReplaceRow(int list, int index, const std::string& text, ImageId icon) {
+  ListViewParts* parts = FindListView(list);
+  bool focusMarked = parts != nullptr && index >= 0 && ListFocusMarkedRow(*parts) == index;
   RemoveRow(list, index);
   InsertRow(list, index, text, icon);
+  if (focusMarked && index < ListRowCount(*parts)) MarkListRowFocused(*parts, index);
 }
 
 void ClearRows(int list) {

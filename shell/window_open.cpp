@@ -1,5 +1,6 @@
 // The start-up steps that build the window, over the contract alone: the same on both layers.
 #include "shell/window.h"
+#include "shell/window_widget_focus.h"
 
 void OpenPlayerWindow() {
   LoadRowIcons();
@@ -9,4 +10,5 @@ void OpenPlayerWindow() {
   SetSliderPosition(50);
   SetWidgetHidden(GenreListView, 0);
   SetWidgetHidden(StationListView, 1);
+  GiveWidgetFocus(GenreListView);
 }

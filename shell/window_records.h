@@ -13,6 +13,12 @@ auto* ListViewIn(Window& window, int list) {
   return parts != nullptr && parts->view != nullptr ? parts : nullptr;
 }
 
+// The widget id of one of the two list records of window.
+template <typename Window, typename Parts>
+int ListIdOf(const Window& window, const Parts& parts) {
+  return &parts == &window.genreList ? GenreListView : StationListView;
+}
+
 // The widget with that id as Widget, the layer's common type of its widgets; null for an unknown
 // id and for a widget not yet created.
 template <typename Widget, typename Window>

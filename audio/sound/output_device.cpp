@@ -33,26 +33,25 @@ constexpr double SilentLeadSeconds = 0.1;
 // seconds on an idle null sink, and a sound server that stopped answering holds it no longer.
 constexpr auto ClosingAtExitMost = std::chrono::seconds(5);
 
+// The device thread's life: its first opening, then opening and closing as the mixer wants (the
+// output is open for the library's calls), then asked to close for good as the process ends.
+enum class DeviceThread { Starting, Running, Ending, Ended };
+
 struct OutputDevice {
-  bool ready = false;                                // OpenOutputDevice succeeded
   std::string name;                                  // as SDL names it; empty for the default
-  SDL_AudioSpec wanted{};                            // set once; each opening adds its number
-  bool runsIdle = false;                             // kept running while no channel plays
+  SDL_AudioSpec wanted{};                            // set before the device thread starts
+  bool runsIdle = false;                             // kept open while no channel plays
   int rate = 0;
-  std::atomic<uintptr_t> mixing{0};                  // the opening whose callback may mix
   std::array<RingSample, MixChunkSamples> chunk{};   // the callback's scratch
-  // Shared by the control thread and the closer, which never holds it while SDL waits for a
-  // sound server.
+  // Guards what follows. Taken by the control thread, the device thread and the callback, and
+  // never held across a call into SDL, whose close waits for a callback that may be waiting here.
   std::mutex lock;
-  std::condition_variable closeHandedOver;
-  std::condition_variable closerIdle;
-  SDL_AudioDeviceID id = 0;                          // the current opening; 0 while closed
-  SDL_AudioDeviceID closing = 0;                     // the opening the closer is closing; 0 none
-  bool closerOpening = false;                        // the closer opens the device for the mixer
-  uintptr_t openings = 0;                            // how often it was opened
-  bool closerRuns = false;                           // else closes are made where they are asked
-  // Changed under lock, and also under the current opening's device lock while there is one.
+  std::condition_variable changed;                   // what the device should be, or the thread's phase
   std::array<PlaybackChannel*, MaxChannels> mixed{};
+  bool mixing = false;                               // open and wanted: its callback mixes the channels
+  bool mayOpen = true;                               // false from a try at opening till it works or a start
+  DeviceThread phase = DeviceThread::Ended;
+  std::string failure;                               // why the device thread's first opening failed
 };
 
 // Never destroyed: the process may end while the device thread or a close still runs.
@@ -76,12 +75,13 @@ void MixChannel(PlaybackChannel& channel, float* target, size_t count) {
   }
 }
 
-void MixChannels(void* opening, Uint8* stream, int length) {
+void MixChannels(void*, Uint8* stream, int length) {
   float* target = reinterpret_cast<float*>(stream);
   size_t count = static_cast<size_t>(length) / sizeof(float);
   std::fill(target, target + count, 0.0f);
-  // An opening still being closed plays silence and leaves the channels to the current one.
-  if (reinterpret_cast<uintptr_t>(opening) != output.mixing.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(output.lock);
+  // A device being closed plays silence and leaves the channels to the next opening.
+  if (!output.mixing) return;
   for (PlaybackChannel* channel : output.mixed) {
     if (channel) MixChannel(*channel, target, count);
   }
@@ -97,30 +97,6 @@ bool DeviceName(int device, std::string& name) {
   return found != nullptr;
 }
 
-// A new opening, paused: its thread runs, but no callback comes before it is unpaused. Reads only
-// what OpenOutputDevice set, so the closer may call it without the lock.
-SDL_AudioDeviceID OpenPaused(uintptr_t opening, std::string* failure) {
-  SDL_AudioSpec wanted = output.wanted;
-  wanted.userdata = reinterpret_cast<void*>(opening);
-  SDL_AudioSpec obtained{};
-  // No changes allowed: SDL converts to whatever the hardware wants, the mixer sees only this.
-  SDL_AudioDeviceID id =
-      SDL_OpenAudioDevice(output.name.empty() ? nullptr : output.name.c_str(), 0, &wanted, &obtained, 0);
-  if (id == 0 && failure) *failure = std::string("cannot open the output device: ") + SDL_GetError();
-  return id;
-}
-
-// Opens the device and starts it at once: the first callback comes straight away, so the first
-// samples of a channel that starts now are the next ones the sound server takes. Under lock,
-// with nothing being closed or opened.
-bool StartDevice(std::string* failure) {
-  output.mixing.store(++output.openings, std::memory_order_release);
-  output.id = OpenPaused(output.openings, failure);
-  if (output.id == 0) return false;
-  SDL_PauseAudioDevice(output.id, 0);
-  return true;
-}
-
 // A sound server plays out whatever it was given, so a device left running idle would put its
 // whole buffer of silence in front of the next stream; closed, that buffer is dropped with it.
 // A file or a null output holds nothing ahead and keeps running, so that its timeline goes on.
@@ -133,69 +109,95 @@ bool NothingMixed() {
   return std::all_of(output.mixed.begin(), output.mixed.end(), [](PlaybackChannel* c) { return c == nullptr; });
 }
 
-// Opens the device for the channels that started while a close went on, with the lock let go
-// meanwhile: the opening stays paused, so no callback reads the mixer before it is the current
-// one, and the control thread never waits for a sound server here. Under lock.
-void OpenForWaitingChannels(std::unique_lock<std::mutex>& lock) {
-  uintptr_t opening = ++output.openings;
-  output.mixing.store(opening, std::memory_order_release);
-  output.closerOpening = true;
-  lock.unlock();
-  SDL_AudioDeviceID id = OpenPaused(opening, nullptr);
-  lock.lock();
-  output.closerOpening = false;
-  if (id == 0) return;
-  if (NothingMixed()) {
-    // Every one of them stopped meanwhile: the closer's next round closes it again.
-    output.closing = id;
-    return;
-  }
-  output.id = id;
-  SDL_PauseAudioDevice(id, 0);
+// Under lock: whether the device should be open now.
+bool DeviceWanted() {
+  return output.phase == DeviceThread::Running && output.mayOpen && (output.runsIdle || !NothingMixed());
 }
 
-// SDL's close waits for the device thread to finish its wait for the sound server: at least two
-// device buffers, and seconds on an idle null sink. So closes are made here, one at a time,
-// while the control thread goes on. SDL is not made to open and close at the same time, so a
-// channel that starts meanwhile waits in the mixer, and the device opens for it here once the
-// close is done: the channel's first samples still fill the opening's first buffer.
-void RunCloser() {
+// Opens the device paused: its thread runs, but no callback comes before it is started.
+SDL_AudioDeviceID OpenPaused(std::string& failure) {
+  SDL_AudioSpec obtained{};
+  // No changes allowed: SDL converts to whatever the hardware wants, the mixer sees only this.
+  SDL_AudioDeviceID id =
+      SDL_OpenAudioDevice(output.name.empty() ? nullptr : output.name.c_str(), 0, &output.wanted, &obtained, 0);
+  if (id == 0) failure = std::string("cannot open the output device: ") + SDL_GetError();
+  return id;
+}
+
+// Under lock, with the device just opened: starts it if it is still wanted. Its first callback
+// comes at once, so the first samples of the channels waiting in the mixer fill the first buffer
+// the sound server takes.
+void StartIfWanted(SDL_AudioDeviceID id, std::unique_lock<std::mutex>& lock) {
+  output.mixing = DeviceWanted();
+  if (!output.mixing) return;
+  lock.unlock();
+  SDL_PauseAudioDevice(id, 0);
+  lock.lock();
+}
+
+// Under lock, with the device closed: the thread is done. SDL keeps what it stored for a thread,
+// such as its last error, until it is told to drop it, which it never is for a thread it did not
+// start.
+void EndDeviceThread(std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  SDL_TLSCleanup();
+  lock.lock();
+  output.phase = DeviceThread::Ended;
+  output.changed.notify_all();
+}
+
+// The one thread that opens and closes the device, so that SDL never does both at once and no
+// other thread waits for a sound server. SDL's close waits for its device thread's wait on the
+// server (at least two device buffers, seconds on an idle null sink); a channel that starts
+// meanwhile waits in the mixer, and the device opens for it as soon as the close is done.
+void RunDevice() {
 #ifdef _WIN32
   // SDL's Windows output opens and closes through COM, which every thread that calls it starts.
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 #endif
+  // The first opening shows that the device plays; on a sound server it is closed again at once.
+  std::string failure;
+  SDL_AudioDeviceID id = OpenPaused(failure);
   std::unique_lock<std::mutex> lock(output.lock);
-  for (;;) {
-    output.closeHandedOver.wait(lock, [] { return output.closing != 0; });
-    SDL_AudioDeviceID id = output.closing;
-    lock.unlock();
-    SDL_CloseAudioDevice(id);
-    lock.lock();
-    output.closing = 0;
-    if (!NothingMixed()) OpenForWaitingChannels(lock);
-    output.closerIdle.notify_all();
-  }
-}
-
-void StartCloser() {
-  try {
-    std::thread(RunCloser).detach();
-    output.closerRuns = true;
-  } catch (const std::system_error&) {
-    output.closerRuns = false;
-  }
-}
-
-// Under lock, with the opening already out of the mixer.
-void CloseDeviceLater() {
-  SDL_AudioDeviceID id = output.id;
-  output.id = 0;
-  if (!output.closerRuns) {
-    SDL_CloseAudioDevice(id);
+  if (id == 0) {
+    output.failure = failure;
+    EndDeviceThread(lock);
     return;
   }
-  output.closing = id;
-  output.closeHandedOver.notify_one();
+  output.phase = DeviceThread::Running;
+  output.changed.notify_all();
+  StartIfWanted(id, lock);
+  for (;;) {
+    output.changed.wait(lock, [&] { return DeviceWanted() != (id != 0) || output.phase == DeviceThread::Ending; });
+    if (id != 0) {
+      output.mixing = false;
+      lock.unlock();
+      SDL_CloseAudioDevice(id);
+      id = 0;
+      lock.lock();
+    } else if (output.phase == DeviceThread::Ending) {
+      EndDeviceThread(lock);
+      return;
+    } else {
+      // A start meanwhile allows the next try, so a failed opening is not tried again and again.
+      output.mayOpen = false;
+      lock.unlock();
+      id = OpenPaused(failure);
+      lock.lock();
+      if (id == 0) continue;
+      output.mayOpen = true;
+      StartIfWanted(id, lock);
+    }
+  }
+}
+
+bool StartDeviceThread() {
+  try {
+    std::thread(RunDevice).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
 }
 
 // A process that ends while its output is open or still closing can crash under Wine, whose
@@ -204,18 +206,11 @@ void CloseDeviceLater() {
 // are, and SDL's own audio threads end too.
 void CloseOutputAtExit() {
   std::unique_lock<std::mutex> lock(output.lock);
-  output.ready = false;
-  if (output.id != 0) {
-    SDL_LockAudioDevice(output.id);
-    output.mixing.store(0, std::memory_order_release);
-    SDL_UnlockAudioDevice(output.id);
-    CloseDeviceLater();
-  }
-  // No callback reads the mixer now, and an opening the closer is making meanwhile finds nothing
-  // to play and is closed again.
+  output.phase = DeviceThread::Ending;
+  output.mixing = false;
   output.mixed.fill(nullptr);
-  auto idle = [] { return output.closing == 0 && !output.closerOpening; };
-  if (!output.closerIdle.wait_for(lock, ClosingAtExitMost, idle)) return;
+  output.changed.notify_all();
+  if (!output.changed.wait_for(lock, ClosingAtExitMost, [] { return output.phase == DeviceThread::Ended; })) return;
   lock.unlock();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -223,7 +218,7 @@ void CloseOutputAtExit() {
 }  // namespace
 
 bool OpenOutputDevice(int device, uint32_t rate, std::string& failure) {
-  if (output.ready) {
+  if (OutputDeviceIsOpen()) {
     failure = "the output device is already open";
     return false;
   }
@@ -248,25 +243,28 @@ bool OpenOutputDevice(int device, uint32_t rate, std::string& failure) {
   output.wanted.channels = OutputChannels;
   output.wanted.samples = DeviceBufferFrames;
   output.wanted.callback = MixChannels;
-  std::lock_guard<std::mutex> lock(output.lock);
-  // Opened once here so that a missing device fails now, not at the first stream.
-  if (!StartDevice(&failure)) {
+  output.runsIdle = DriverRunsIdle();
+  std::unique_lock<std::mutex> lock(output.lock);
+  output.phase = DeviceThread::Starting;
+  // Opened once now so that a missing device fails here, not at the first stream.
+  bool started = StartDeviceThread();
+  if (started) output.changed.wait(lock, [] { return output.phase != DeviceThread::Starting; });
+  if (!started || output.phase == DeviceThread::Ended) {
+    failure = started ? output.failure : "no thread for the output device";
+    output.phase = DeviceThread::Ended;
+    lock.unlock();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  output.runsIdle = DriverRunsIdle();
-  if (!output.runsIdle) {
-    StartCloser();
-    output.mixing.store(0, std::memory_order_release);
-    CloseDeviceLater();
-  }
-  output.ready = true;
   output.rate = static_cast<int>(rate);
   std::atexit(CloseOutputAtExit);
   return true;
 }
 
-bool OutputDeviceIsOpen() { return output.ready; }
+bool OutputDeviceIsOpen() {
+  std::lock_guard<std::mutex> lock(output.lock);
+  return output.phase == DeviceThread::Running;
+}
 
 int OutputRate() { return output.rate; }
 
@@ -274,23 +272,14 @@ bool StartChannel(PlaybackChannel& channel) {
   if (channel.started) return true;
   std::lock_guard<std::mutex> lock(output.lock);
   auto slot = std::find(output.mixed.begin(), output.mixed.end(), nullptr);
-  if (!output.ready || slot == output.mixed.end()) return false;
+  if (output.phase != DeviceThread::Running || slot == output.mixed.end()) return false;
   // The callback does not see the channel yet, so this thread may read its ring meanwhile.
   SkipRingSilence(channel.ring, static_cast<size_t>(SilentLeadSeconds * output.rate) * OutputChannels, OutputChannels);
-  if (output.id != 0) {
-    SDL_LockAudioDevice(output.id);
-    *slot = &channel;
-    SDL_UnlockAudioDevice(output.id);
-  } else {
-    // Closed, so no callback runs: the channel goes in first and is in the very first buffer,
-    // opened now or by the closer once its close is done.
-    *slot = &channel;
-    if (output.closing == 0 && !output.closerOpening && !StartDevice(nullptr)) {
-      *slot = nullptr;
-      return false;
-    }
-  }
+  bool wanted = DeviceWanted();
+  *slot = &channel;
+  output.mayOpen = true;
   channel.started = true;
+  if (DeviceWanted() != wanted) output.changed.notify_all();
   return true;
 }
 
@@ -298,15 +287,7 @@ void StopChannel(PlaybackChannel& channel) {
   if (!channel.started) return;
   std::lock_guard<std::mutex> lock(output.lock);
   channel.started = false;
-  if (output.id == 0) {
-    // No opening, so no callback looks at the mixer.
-    std::replace(output.mixed.begin(), output.mixed.end(), &channel, static_cast<PlaybackChannel*>(nullptr));
-    return;
-  }
-  SDL_LockAudioDevice(output.id);
+  bool wanted = DeviceWanted();
   std::replace(output.mixed.begin(), output.mixed.end(), &channel, static_cast<PlaybackChannel*>(nullptr));
-  bool closing = !output.runsIdle && NothingMixed();
-  if (closing) output.mixing.store(0, std::memory_order_release);
-  SDL_UnlockAudioDevice(output.id);
-  if (closing) CloseDeviceLater();
+  if (DeviceWanted() != wanted) output.changed.notify_all();
 }

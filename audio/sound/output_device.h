@@ -1,11 +1,14 @@
 #pragma once
 // The one output device and its mixer. The device callback runs on SDL's audio thread: it adds
 // up the started channels, each at its own gain, and plays silence wherever a channel has
-// nothing buffered. It never waits for anything and never fails.
+// nothing buffered. It never fails, and waits for nothing but the mixer's lock, which no one
+// holds for longer than a change of the mixer.
 //
 // Threading: OpenOutputDevice, StartChannel and StopChannel are called from the control thread
-// only. A channel's ring is written by its stream's thread; its gain may be stored at any time.
-// When the process ends through exit, the device is closed first.
+// only. They change the mixer and so say whether the device should be open; one device thread
+// of the library's own makes every opening and close. A channel's ring is written by its
+// stream's thread; its gain may be stored at any time. When the process ends through exit, the
+// device is closed first.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +27,8 @@ struct PlaybackChannel {
 };
 
 // Opens the device (-1 the system default, n >= 1 the n-th output) at rate Hz to see that it
-// plays. False, with the reason in failure, when there is no such device or it is already open.
+// plays, and waits for that opening, the device thread's first. False, with the reason in
+// failure, when there is no such device or it is already open.
 // On a sound server the device then stays closed whenever no channel is in the mixer.
 bool OpenOutputDevice(int device, uint32_t rate, std::string& failure);
 
@@ -34,11 +38,13 @@ bool OutputDeviceIsOpen();
 // The device rate in Hz, 0 until OpenOutputDevice succeeded.
 int OutputRate();
 
-// Adds the channel to the mixer, opening the device if it is closed. While an earlier opening is
-// still being closed it returns at once, and the device opens for the channel when that close is
-// done. False when too many play already or the device cannot be opened again.
+// Adds the channel to the mixer and returns at once. A closed device is opened for it on the
+// device thread, straight away or, while an earlier opening is still being closed, as soon as
+// that close is done; its first samples fill the opening's first buffer. An opening that fails
+// leaves the mixer silent until the next start tries again. False when too many play already
+// or the output is not open.
 bool StartChannel(PlaybackChannel& channel);
 
-// Takes the channel out of the mixer, closing the device in the background after the last one;
+// Takes the channel out of the mixer, the device closing in the background after the last one;
 // once this returns the callback no longer touches it.
 void StopChannel(PlaybackChannel& channel);

@@ -12,6 +12,7 @@
 #include "shell/qt/window_row_icons.h"
 #include "shell/qt/window_state.h"
 #include "shell/window_records.h"
+#include "shell/window_widget_focus.h"
 
 WindowState& TheWindow() {
   static WindowState state;
@@ -39,4 +40,5 @@ void ReleaseWindow() {
   ReleaseRowIcons();
   DropPendingEvents();
   DropHeldInput();
+  ForgetOwedFocus();
 }

@@ -8,6 +8,7 @@
 #include "shell/qt/window_row_icons.h"
 #include "shell/qt/window_state.h"
 #include "shell/qt/window_text.h"
+#include "shell/window_layout.h"
 #include "shell/window_records.h"
 
 namespace {
@@ -38,6 +39,9 @@ void InsertListRow(ListViewParts& list, int row, const std::string& text, ImageI
   model.setData(index, QtShownText(text), Qt::DisplayRole);
   QIcon image = RowIcon(icon);
   if (!image.isNull()) model.setData(index, image, Qt::DecorationRole);
+  if (icon == LoudStarIcon) {
+    model.setData(index, QtText(ActiveRowNote(ListIdOf(TheWindow(), list))), Qt::AccessibleDescriptionRole);
+  }
 }
 
 void RemoveListRow(ListViewParts& list, int row) { RemoveRows(*list.view, row, 1); }
@@ -47,6 +51,12 @@ void ClearListRows(ListViewParts& list) { RemoveRows(*list.view, 0, list.view->m
 int ListSelectedRow(const ListViewParts& list) {
   QModelIndexList selected = list.view->selectionModel()->selectedRows();
   return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+int ListFocusMarkedRow(const ListViewParts& list) { return list.view->selectionModel()->currentIndex().row(); }
+
+void MarkListRowFocused(ListViewParts& list, int row) {
+  list.view->selectionModel()->setCurrentIndex(list.view->model()->index(row, 0), QItemSelectionModel::NoUpdate);
 }
 
 std::string ListRowBytes(const ListViewParts& list, int row) {

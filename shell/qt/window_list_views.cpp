@@ -10,7 +10,6 @@
 #include "shell/window.h"
 #include "shell/window_events.h"
 #include "shell/qt/window_grid_lines.h"
-#include "shell/qt/window_place.h"
 #include "shell/qt/window_row_icons.h"
 #include "shell/qt/window_text.h"
 #include "shell/window_layout.h"
@@ -95,7 +94,6 @@ class StationList final : public QTreeWidget {
 };
 
 void SetUpListView(QAbstractItemView& view, int widgetId) {
-  view.setGeometry(QtRect(ListPlace));
   view.setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   view.setSelectionMode(QAbstractItemView::SingleSelection);
   view.setSelectionBehavior(QAbstractItemView::SelectRows);

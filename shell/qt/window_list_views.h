@@ -5,7 +5,7 @@
 class QAbstractItemView;
 class QWidget;
 
-// Each returns a visible view at the lists' common place, a child of parent. Only the station
-// list shows its column title, in its header line.
+// Each returns a visible view, a child of parent, placed by LayOutWidgets. Only the station list
+// shows its column title, in its header line.
 QAbstractItemView* CreateGenreListView(QWidget* parent);
 QAbstractItemView* CreateStationListView(QWidget* parent);

@@ -1,4 +1,5 @@
 // The top-level window: its look, its placement, its size bounds and its close box.
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -32,6 +33,22 @@ class MainWindow final : public QWidget {
   }
 };
 
+// Assistive technology sees the window as a frame, named by its title exactly as the window system
+// shows it; the toolkit would make a plain top-level widget a filler and strip "[*]" from its name.
+class MainWindowAccessible final : public QAccessibleWidget {
+ public:
+  explicit MainWindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+  QString text(QAccessible::Text kind) const override {
+    return kind == QAccessible::Name ? widget()->windowTitle() : QAccessibleWidget::text(kind);
+  }
+};
+
+QAccessibleInterface* MainWindowAccessibleFor(const QString& /*className*/, QObject* object) {
+  auto* window = dynamic_cast<MainWindow*>(object);
+  return window != nullptr ? new MainWindowAccessible(window) : nullptr;
+}
+
 }  // namespace
 
 // The window icon is compiled in; the toolkit's resource macro must stand outside any namespace.
@@ -39,6 +56,9 @@ static void InitResources() { Q_INIT_RESOURCE(window_icon); }
 
 void OpenMainWindow() {
   InitResources();
+  static bool accessibleAsFrame = false;
+  if (!accessibleAsFrame) QAccessible::installFactory(MainWindowAccessibleFor);
+  accessibleAsFrame = true;
   auto* window = new MainWindow;
   TheWindow().mainWindow = window;
 
@@ -63,6 +83,9 @@ void OpenMainWindow() {
   window->resize(QSize(place.width, place.height).shrunkBy(frame));
   window->move(place.x, place.y);
   window->show();
+  // Opened as the active window, as Windows opens it, where no window manager activates it: the
+  // keyboard reaches the focused widget from the start.
+  window->activateWindow();
 }
 
 void SetWindowSizeBounds() {

@@ -6,8 +6,8 @@
 
 #include "shell/window.h"
 #include "shell/window_events.h"
-#include "shell/qt/window_place.h"
 #include "shell/qt/window_state.h"
+#include "shell/window_layout.h"
 
 namespace {
 
@@ -53,7 +53,6 @@ class VolumeSliderWidget final : public QSlider {
 
 QSlider* CreateVolumeSlider(QWidget* parent) {
   auto* slider = new VolumeSliderWidget(parent);
-  slider->setGeometry(QtRect(SliderPlace));
   slider->setRange(SliderLowest, SliderHighest);
   slider->setValue(0);
   slider->setTickPosition(QSlider::TicksBelow);

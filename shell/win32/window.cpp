@@ -3,10 +3,12 @@
 #include "shell/window.h"
 
 #include "shell/win32/window_access.h"
+#include "shell/win32/window_accessibility.h"
 #include "shell/win32/window_row_icons.h"
 #include "shell/win32/window_state.h"
 #include "shell/window_events.h"
 #include "shell/window_records.h"
+#include "shell/window_widget_focus.h"
 
 WindowState& TheWindow() {
   static WindowState state;
@@ -27,6 +29,7 @@ HWND MainWindowHandle() { return TheWindow().mainWindow; }
 HWND WidgetHandle(int widgetId) { return WidgetIn<HWND>(TheWindow(), widgetId); }
 
 void ReleaseWindow() {
+  ReleaseAccessibility();
   WindowState& window = TheWindow();
   if (window.mainWindow != nullptr) DestroyWindow(window.mainWindow);  // and with it the four widgets
   // The lists only borrow their image lists and their font.
@@ -37,4 +40,5 @@ void ReleaseWindow() {
   window = WindowState{};
   ReleaseRowIcons();
   DropPendingEvents();
+  ForgetOwedFocus();
 }

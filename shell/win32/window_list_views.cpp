@@ -9,15 +9,21 @@
 #include "shell/window.h"
 #include "shell/window_events.h"
 #include "shell/window_layout.h"
+#include "shell/window_records.h"
 
 namespace {
 
-constexpr DWORD ListStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SINGLESEL | LVS_SHAREIMAGELISTS;
+// The selection stays in sight while the focus is elsewhere, so that a user who tabs on to the
+// slider still sees where they were.
+constexpr DWORD ListStyle =
+    WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SINGLESEL | LVS_SHAREIMAGELISTS | LVS_SHOWSELALWAYS;
 
 HWND CreateListView(HWND parent, int widgetId, DWORD mode) {
-  HWND view =
-      CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", ListStyle | mode, 0, 0, 0, 0, parent,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)), GetModuleHandleW(nullptr), nullptr);
+  // The window text is no caption the list shows: it names the list for assistive technology.
+  HWND view = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, ShownText(WidgetName(widgetId)).c_str(),
+                              ListStyle | mode, 0, 0, 0, 0, parent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(widgetId)), GetModuleHandleW(nullptr),
+                              nullptr);
   SendMessageW(view, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_DOUBLEBUFFER, LVS_EX_DOUBLEBUFFER);
   std::wstring title = ShownText(ListColumnTitle(widgetId));
   LVCOLUMNW column{};
@@ -140,7 +146,6 @@ bool HandleListNotification(NMHDR& header, LRESULT& result) {
     default: break;
   }
   int type = EventType(header);
-  int widgetId = parts == &TheWindow().genreList ? GenreListView : StationListView;
-  if (type != 0) QueueWidgetEvent(widgetId, type);
+  if (type != 0) QueueWidgetEvent(ListIdOf(TheWindow(), *parts), type);
   return type != 0;
 }

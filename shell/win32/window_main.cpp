@@ -11,7 +11,7 @@
 #include "shell/win32/window_slider.h"
 #include "shell/win32/window_state.h"
 #include "shell/win32/window_text.h"
-#include "shell/win32/window_widgets.h"
+#include "shell/window_widget_creation.h"
 #include "shell/window.h"
 #include "shell/window_events.h"
 #include "shell/window_layout.h"
@@ -60,6 +60,17 @@ void FollowNewScale(HWND window, UINT dpi, const RECT& suggested) {
   LayOutWidgets();
 }
 
+// The widget the focus goes to when the window gets it: the one that had it, while it is shown,
+// else the visible list; null before the widgets are made.
+HWND WidgetToFocus(const WindowState& state) {
+  auto shown = [](HWND widget) { return widget != nullptr && (GetWindowLongW(widget, GWL_STYLE) & WS_VISIBLE) != 0; };
+  if (shown(state.focusToRestore)) return state.focusToRestore;
+  for (HWND list : {state.genreList.view, state.stationList.view}) {
+    if (shown(list)) return list;
+  }
+  return nullptr;
+}
+
 LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowState& state = TheWindow();
   switch (message) {
@@ -75,6 +86,20 @@ LRESULT CALLBACK MainWindowProcedure(HWND window, UINT message, WPARAM wParam, L
       *reinterpret_cast<SIZE*>(lParam) = OuterSizeAtNewScale(window, LOWORD(wParam));
       return TRUE;
     case WM_DPICHANGED: FollowNewScale(window, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    // The window is no dialog, so it keeps the focused widget itself while another window is
+    // active, and hands the focus back to it, or to the visible list, once it is active again.
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) state.focusToRestore = focus;
+      }
+      break;
+    case WM_SETFOCUS: {
+      HWND widget = WidgetToFocus(state);
+      if (widget == nullptr) break;
+      SetFocus(widget);
+      return 0;
+    }
     // The close box, Alt+F4 and the system menu only ask; the window stays until the program
     // releases it at shutdown.
     case WM_CLOSE: RequestClose(); return 0;

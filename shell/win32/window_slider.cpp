@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "shell/win32/window_state.h"
+#include "shell/win32/window_text.h"
 #include "shell/window.h"
 #include "shell/window_layout.h"
 
@@ -44,9 +45,10 @@ LRESULT CALLBACK SliderProcedure(HWND slider, UINT message, WPARAM wParam, LPARA
 
 HWND CreateVolumeSlider(HWND parent) {
   constexpr DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM;
-  HWND slider = CreateWindowExW(0, TRACKBAR_CLASSW, L"", style, 0, 0, 0, 0, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(VolumeSlider)), GetModuleHandleW(nullptr),
-                                nullptr);
+  // The window text names the slider for assistive technology; a trackbar shows none.
+  HWND slider = CreateWindowExW(0, TRACKBAR_CLASSW, ShownText(WidgetName(VolumeSlider)).c_str(), style, 0, 0, 0, 0,
+                                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(VolumeSlider)),
+                                GetModuleHandleW(nullptr), nullptr);
   SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(SliderLowest, SliderHighest));
   SendMessageW(slider, TBM_SETTICFREQ, 1, 0);
   SendMessageW(slider, TBM_SETPOS, TRUE, 0);

@@ -14,6 +14,8 @@ struct ListViewParts {
   std::vector<std::string> rowTexts;  // Windows-1251, one per row in the control's order, held here only
   HIMAGELIST images = nullptr;        // ours, not the control's (LVS_SHAREIMAGELISTS); null until a row has an icon
   int imageEntries[2] = {-1, -1};     // each row icon's entry in images, -1 until it is added
+  int activeRow = -1;     // the row given LoudStarIcon last, -1 for none
+  int annotatedRow = -1;  // the row assistive technology is told is the active one, -1 for none
 };
 
 struct WindowState {
@@ -22,6 +24,7 @@ struct WindowState {
   ListViewParts stationList;
   HWND toggleButton = nullptr;
   HWND volumeSlider = nullptr;
+  HWND focusToRestore = nullptr;  // the widget that gets the focus when the window is active again
   UINT dpi = 96;             // the scale the window and its widgets are laid out for
   HFONT scaledFont = nullptr;  // ours, for a scale other than the system's; null: the stock font serves
   SIZE minimumTrackSize{};     // outer sizes, from the client bounds and the frame of the window's style

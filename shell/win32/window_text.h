@@ -1,16 +1,13 @@
 #pragma once
 // Texts cross into the system as UTF-16 for its "W" calls, converted from their Windows-1251
-// bytes here, whatever the system's own code page is. Byte for byte: a prefix of n bytes is n
-// units, and 0x98, the one byte Windows-1251 leaves without a character, stands for U+0098, so
-// what the system shows of a text is exactly its bytes.
+// bytes by the program's one table of the code page (shell/cp1251.h), whatever the system's own
+// code page is. Byte for byte: a prefix of n bytes is n units, and every byte has a character of
+// its own, so what the system shows of a text is exactly its bytes.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "shell/window_layout.h"
-
-// The unit that a Windows-1251 byte stands for.
-wchar_t WideCharacter(char byte);
 
 // As many of the text's first bytes as fit into capacity units with the terminator, then the
 // terminator; nothing for a capacity of 0.

@@ -1,12 +1,9 @@
-// The four widgets of the window, created in the order of their ids, which is also the order
-// in which Tab moves the focus through them, and laid out at the window's scale.
-#include "shell/win32/window_widgets.h"
-
+// The four widgets of the window as Win32 controls, and their layout at the window's scale.
 #include <windows.h>
 #include <commctrl.h>
 
-#include "shell/cp1251.h"
 #include "shell/win32/window_access.h"
+#include "shell/win32/window_accessibility.h"
 #include "shell/win32/window_dpi.h"
 #include "shell/win32/window_list_views.h"
 #include "shell/win32/window_row_icons.h"
@@ -15,11 +12,13 @@
 #include "shell/win32/window_text.h"
 #include "shell/window.h"
 #include "shell/window_layout.h"
+#include "shell/window_widget_creation.h"
+#include "shell/window_widget_focus.h"
 
 namespace {
 
 HWND CreateButton(HWND parent) {
-  return CreateWindowExW(0, WC_BUTTONW, ShownText(Cp1251(ButtonCaption)).c_str(),
+  return CreateWindowExW(0, WC_BUTTONW, ShownText(WidgetName(ViewToggleButton)).c_str(),
                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(ViewToggleButton)), GetModuleHandleW(nullptr),
                          nullptr);
@@ -44,8 +43,8 @@ HFONT FontForScale(UINT dpi) {
 
 void UseFontForScale(WindowState& window) {
   HFONT font = FontForScale(window.dpi);
-  for (HWND widget : {window.genreList.view, window.stationList.view, window.toggleButton, window.volumeSlider}) {
-    SendMessageW(widget, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  for (const WindowWidget& widget : WindowWidgets) {
+    SendMessageW(WidgetHandle(widget.id), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   if (window.scaledFont != nullptr) DeleteObject(window.scaledFont);
   window.scaledFont = font != GetStockObject(DEFAULT_GUI_FONT) ? font : nullptr;
@@ -53,31 +52,59 @@ void UseFontForScale(WindowState& window) {
 
 }  // namespace
 
-void CreateWidgets() {
+// The button's caption names it; the others get their labels right before them.
+void CreateWidget(const WindowWidget& widget) {
   WindowState& window = TheWindow();
-  if (window.mainWindow == nullptr) return;
-  window.genreList.view = CreateGenreListView(window.mainWindow);
-  window.stationList.view = CreateStationListView(window.mainWindow);
-  window.toggleButton = CreateButton(window.mainWindow);
-  window.volumeSlider = CreateVolumeSlider(window.mainWindow);
-  LayOutWidgets();
+  HWND parent = window.mainWindow;
+  if (parent == nullptr) return;
+  if (widget.id != ViewToggleButton) CreateNameLabel(parent, widget.id);
+  switch (widget.id) {
+    case GenreListView: window.genreList.view = CreateGenreListView(parent); break;
+    case StationListView: window.stationList.view = CreateStationListView(parent); break;
+    case ViewToggleButton: window.toggleButton = CreateButton(parent); break;
+    case VolumeSlider: window.volumeSlider = CreateVolumeSlider(parent); break;
+  }
 }
 
 void LayOutWidgets() {
   WindowState& window = TheWindow();
   if (window.volumeSlider == nullptr) return;
   UseFontForScale(window);
-  Place(window.genreList.view, ListPlace, window.dpi);
-  Place(window.stationList.view, ListPlace, window.dpi);
-  Place(window.toggleButton, ButtonPlace, window.dpi);
-  Place(window.volumeSlider, SliderPlace, window.dpi);
+  for (const WindowWidget& widget : WindowWidgets) Place(WidgetHandle(widget.id), widget.place, window.dpi);
   for (ListViewParts* list : {&window.genreList, &window.stationList}) {
     FitRowImagesToScale(*list);
     KeepColumnWidth(list->view);
   }
 }
 
-void SetWidgetHidden(int widgetId, int hidden) {
+// The system leaves the focus on a control it hides; it goes on as Tab would take it.
+void ShowWidget(int widgetId, bool shown) {
   HWND widget = WidgetHandle(widgetId);
-  if (widget != nullptr) ShowWindow(widget, hidden != 0 ? SW_HIDE : SW_SHOW);
+  if (widget == nullptr) return;
+  if (!shown && GetFocus() == widget) {
+    HWND next = GetNextDlgTabItem(TheWindow().mainWindow, widget, FALSE);
+    if (next != nullptr && next != widget) SetFocus(next);
+  }
+  ShowWindow(widget, shown ? SW_SHOW : SW_HIDE);
+}
+
+bool WidgetShown(int widgetId) {
+  HWND widget = WidgetHandle(widgetId);
+  return widget != nullptr && (GetWindowLongW(widget, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// While another window is active the focus is on none of ours; the one to restore holds it then.
+bool WidgetHoldsFocus(int widgetId) {
+  HWND widget = WidgetHandle(widgetId);
+  if (widget == nullptr) return false;
+  HWND focus = GetFocus();
+  bool ours = focus != nullptr && IsChild(TheWindow().mainWindow, focus);
+  return focus == widget || (!ours && TheWindow().focusToRestore == widget);
+}
+
+void GiveWidgetFocus(int widgetId) {
+  HWND widget = WidgetHandle(widgetId);
+  if (widget == nullptr) return;
+  TheWindow().focusToRestore = widget;
+  if (GetActiveWindow() == TheWindow().mainWindow) SetFocus(widget);
 }

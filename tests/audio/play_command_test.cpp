@@ -51,22 +51,6 @@ TEST_P(PlayCommand, ExitsWithItsStatus) {
 INSTANTIATE_TEST_SUITE_P(Calls, PlayCommand, testing::ValuesIn(CommandCases),
                          [](const auto& testCase) { return testCase.param.name; });
 
-// The program's wait status once it has ended, at most limit from now; past that it is killed
-// and -1 returned.
-int WaitStatusWithin(pid_t pid, std::chrono::milliseconds limit) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 struct SignalCase {
   const char* name;
   int signal;
@@ -105,7 +89,7 @@ TEST_P(PlayCommandSignal, EndsTheProgramAtAnyMoment) {
   // Well into the opening, or past it once the station answered.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   kill(pid, signalCase.signal);
-  int status = WaitStatusWithin(pid, std::chrono::milliseconds(5000));
+  int status = WaitStatusWithin(pid, 5000);
   ASSERT_NE(status, -1) << "the program was still running 5 s after the signal";
   if (signalCase.playing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

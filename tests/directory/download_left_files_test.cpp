@@ -1,8 +1,9 @@
 // The scratch files that killed runs left beside a download's file: the next download removes
-// those of its own file's name whose process has ended (an earlier process with this process's
-// own id among them), whatever its answer, and leaves every other name as it was: a running
-// process's scratch file, names of another form or of another file, a folder, a symlink (and
-// what it points to), a scratch file in another folder.
+// those of its own file's name that nobody writes, whatever its answer and whatever process id
+// their names hold (one that has ended, one that runs, this process's own), and leaves every
+// other name as it was: a scratch file still written (here one of this very process), names of
+// another form or of another file, a folder, a symlink (and what it points to), a scratch file
+// in another folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "directory/download.h"
 #include "shell/cp1251.h"
+#include "shell/file_port.h"
 #include "shell/scratch_name.h"
 #include "tests/directory/download_checks.h"
 #include "tests/directory/process_ids.h"
@@ -64,7 +66,9 @@ TEST(ScratchName, HasAnOwnerOnlyInTheNamesItMakes) {
   EXPECT_EQ(ScratchNameOwner(Ascii(""), Ascii(".1234-0.part")), std::nullopt) << "a file without a name";
 }
 
-enum class Kind { File, Folder, Symlink };
+// Written: a scratch file that this process writes meanwhile, the one CreateScratchFile makes
+// next; the rest are left as they are.
+enum class Kind { File, Written, Folder, Symlink };
 
 // A name a killed run or someone else left: "{name}" stands for the download's file name,
 // "{ended}" for the id of a process that has ended, "{running}" for one that runs, "{this}" for
@@ -79,8 +83,9 @@ std::vector<LeftEntry> LeftEntries() {
   return {
     {"{name}.{ended}-0.part", Kind::File, true},
     {"{name}.{ended}-99.part", Kind::File, true},
-    {"{name}.{running}-0.part", Kind::File, false},
+    {"{name}.{running}-0.part", Kind::File, true},
     {"{name}.{this}-0.part", Kind::File, true},
+    {"{name}.{this}-1.part", Kind::Written, false},
     {"{name}.{ended}-100.part", Kind::File, false},
     {"{name}.0{ended}-1.part", Kind::File, false},
     {"{name}.{ended}-01.part", Kind::File, false},
@@ -122,9 +127,14 @@ const std::string OutsideBytes = "a file that a symlink points at\n";
 const std::string LeftBytes = "what a killed run wrote\n";
 const std::string Body = BodyBytes(5000);
 
-void Make(const fs::path& path, Kind kind) {
+// A Written entry's scratch file goes to written, open until the case ends.
+void Make(const fs::path& path, Kind kind, const SystemString& name, std::vector<ScratchFile>& written) {
   fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
-  if (kind == Kind::Folder) {
+  if (kind == Kind::Written) {
+    ScratchFile scratch;
+    if (CreateScratchFile(scratch, name) && WriteToScratchFile(scratch, LeftBytes)) written.push_back(scratch);
+    if (scratch.scratchPath != path.native()) fs::remove(scratch.scratchPath);
+  } else if (kind == Kind::Folder) {
     fs::create_directory(path);
   } else if (kind == Kind::Symlink) {
     fs::create_symlink(fs::path("outside") / "target", path);
@@ -137,7 +147,8 @@ bool IsKind(const fs::path& path, Kind kind) {
   std::error_code error;
   fs::file_type type = fs::symlink_status(path, error).type();
   switch (kind) {
-    case Kind::File: return type == fs::file_type::regular;
+    case Kind::File:
+    case Kind::Written: return type == fs::file_type::regular;
     case Kind::Folder: return type == fs::file_type::directory;
     case Kind::Symlink: return type == fs::file_type::symlink;
   }
@@ -161,7 +172,7 @@ struct DownloadCase {
   bool found;            // the server answers with the page, else with 404
 };
 
-TEST(DownloadLeftFiles, GoOnlyWhenTheyAreOfThisFileAndTheirProcessHasEnded) {
+TEST(DownloadLeftFiles, GoOnlyWhenTheyAreOfThisFileAndNobodyWritesThem) {
   const uint32_t ended = EndedProcessId();
   ASSERT_NE(ended, 0u) << "no process could be started and ended";
   const RunningProcess running;
@@ -180,9 +191,10 @@ TEST(DownloadLeftFiles, GoOnlyWhenTheyAreOfThisFileAndTheirProcessHasEnded) {
     std::ofstream(fs::path("outside") / "target", std::ios::binary) << OutsideBytes;
     std::set<SystemString> expected = {Ascii("outside"), Ascii("sub")};
     if (c.found) expected.insert(name);
+    std::vector<ScratchFile> written;
     for (const LeftEntry& entry : LeftEntries()) {
       fs::path path = Expand(entry.pattern, name, ended, running.Id());
-      Make(path, entry.kind);
+      Make(path, entry.kind, name, written);
       ASSERT_TRUE(IsKind(path, entry.kind)) << entry.pattern << " could not be made";
       if (!entry.removed && !path.has_parent_path()) expected.insert(path.native());
     }
@@ -208,6 +220,7 @@ TEST(DownloadLeftFiles, GoOnlyWhenTheyAreOfThisFileAndTheirProcessHasEnded) {
     }
     EXPECT_EQ(ReadAll(fs::path("outside") / "target"), OutsideBytes) << c.name << ": the symlink's target changed";
     EXPECT_TRUE(NamesHere() == expected) << c.name << ": other names than expected beside the file";
+    for (ScratchFile& scratch : written) DiscardScratchFile(scratch);
     if (c.found) {
       EXPECT_TRUE(HoldsBytes(ReadAll(name), Body)) << c.name;
     }

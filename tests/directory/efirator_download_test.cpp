@@ -2,6 +2,7 @@
 // stores, its arguments (the URL sent in Windows-1251, the file named as given), and a run that a
 // signal ends in the middle of a body.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstring>

@@ -1,10 +1,8 @@
 #pragma once
 // For the Linux tests of runs that end in the middle of a body: the part files in the working
-// directory, and the end of a program started there.
+// directory.
 #include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <string>
@@ -52,19 +50,4 @@ inline bool WaitForPartFile(pid_t pid, off_t bytes = 1) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return PartFileBytesOf(pid) > 0;
-}
-
-// The wait status once the program has ended, at most limitMs from now; -1 when it still ran,
-// and then it has been killed.
-inline int WaitStatusWithin(pid_t pid, int limitMs) {
-  for (int waited = 0;; waited += 10) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return status;
-    if (waited >= limitMs) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }

@@ -63,8 +63,9 @@ def start_and_check_window(session, args, label, files):
 
 
 def check_toggle_and_close(session, window, player, genre_view, label):
-    """The button shows the empty station list with its header, a second press brings the
-    genre view back unchanged, and the close box ends the player at once with status 0."""
+    """The button shows the empty station list with its header, a second press and the focus
+    taken back to the list bring the genre view back unchanged, and the close box ends the player
+    at once with status 0."""
     session.click(window, *TOGGLE_BUTTON)
     session.screenshot_when(
         window, session.path(f"{label}-stations.png"),
@@ -72,6 +73,9 @@ def check_toggle_and_close(session, window, player, genre_view, label):
         lambda shot: shot.differs_from(genre_view, HEADER)
         and not shot.dark_bands(BELOW_HEADER, DARK), SHOT_TIMEOUT)
     session.click(window, *TOGGLE_BUTTON)
+    # The clicks left the keyboard focus on the button; Shift+Tab takes it back to the genre list,
+    # which had it at start and shows its current row while it has it.
+    session.x_command(["xdotool", "key", "shift+Tab"])
     session.screenshot_when(
         window, session.path(f"{label}-genres-again.png"),
         f"the genre list to come back as it was ({label})",

@@ -86,6 +86,29 @@ int main() {
   CloseHandle(writer);
   Check(Contents(page) == "second", "once the writer is gone it opens again");
 
+  // The target stays as it was where the scratch file may not take its place, and the scratch
+  // file goes: a read-only file, and one another program holds open without sharing delete.
+  SetFileAttributesW((root + L"\\Temp.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+  Check(!Store(SystemStringFromCp1251(page), "over a read-only file"), "a read-only file is not replaced");
+  SetFileAttributesW((root + L"\\Temp.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  Check(Contents(page) == "second", "the read-only file stays as it was");
+  HANDLE holder = CreateFileW((root + L"\\Temp.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Check(!Store(SystemStringFromCp1251(page), "over a held file"), "a file held without sharing delete is not replaced");
+  CloseHandle(holder);
+  Check(Contents(page) == "second", "the held file stays as it was");
+  Check(NamesIn(root) == 1, "no scratch file stays behind a refused replacement");
+
+  // A scratch file being written stays when the leftovers are removed, whatever its name says,
+  // and then takes its target's place.
+  ScratchFile written;
+  Check(CreateScratchFile(written, SystemStringFromCp1251(page)), "a scratch file to write");
+  RemoveLeftScratchFiles(SystemStringFromCp1251(page));
+  Check(ExistsAsFile(written.scratchPath), "a scratch file being written is no leftover");
+  Check(WriteToScratchFile(written, "written") && ReplaceWithScratchFile(written), "it takes its place afterwards");
+  Check(Contents(page) == "written", "with its bytes");
+  Check(Store(SystemStringFromCp1251(page), "second"), "and is replaced in turn");
+
   Check(Contents(root1251) == "<not opened>", "a folder does not open");
   Check(Contents("NUL") == "<not opened>", "a device does not open");
 

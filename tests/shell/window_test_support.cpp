@@ -1,5 +1,7 @@
 #include "tests/shell/window_test_support.h"
 
+#include <algorithm>
+
 #include "shell/window_events.h"
 
 bool operator==(const Event& a, const Event& b) {
@@ -24,6 +26,10 @@ std::vector<int> TypesFrom(const std::vector<Event>& events, int widgetId) {
   return types;
 }
 
+int Count(const std::vector<int>& types, int type) {
+  return static_cast<int>(std::count(types.begin(), types.end(), type));
+}
+
 void ShowList(int list) {
   SetWidgetHidden(GenreListView, list == GenreListView ? 0 : 1);
   SetWidgetHidden(StationListView, list == StationListView ? 0 : 1);
@@ -32,4 +38,14 @@ void ShowList(int list) {
 
 void AppendRows(int list, std::initializer_list<const char*> texts) {
   for (const char* text : texts) InsertRow(list, -1, text, PlainStarIcon);
+}
+
+void ListInputTest::PrepareList(int list) {
+  ShowList(list);
+  ClearRows(list);
+  AppendRows(list, {"a", "b", "c"});
+  ClickRow(list, 1);
+  ProcessInput();
+  ASSERT_EQ(SelectedRow(list), 1);
+  TakeEvents();
 }

@@ -90,6 +90,20 @@ void StopProgram(pid_t pid) {
   ReapBy(pid, Clock::now() + std::chrono::seconds(1));
 }
 
+int WaitStatusWithin(pid_t pid, int limitMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 int RunForked(const std::function<int()>& work, int limitMs) {
   pid_t pid = fork();
   if (pid < 0) return -1;

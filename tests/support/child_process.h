@@ -22,6 +22,10 @@ pid_t StartProgram(const std::vector<std::string>& argv);
 // and reaps it.
 void StopProgram(pid_t pid);
 
+// The wait status of a program this process started, once it has ended, at most limitMs from now;
+// -1 when it still ran then, and then it has been killed and reaped.
+int WaitStatusWithin(pid_t pid, int limitMs);
+
 // Runs work in a forked copy of this process, for code that may hang or must be measured alone;
 // at most limitMs, then the copy is killed. What work returned (0 to 255), or -1 when the copy
 // was killed, crashed or overran.

@@ -1,4 +1,4 @@
-// The button and the slider: one event for each user action, none for the program's own moves.
+// The slider and the button: one event for each user action, as the toolkit delivers it.
 #include <QApplication>
 #include <QPushButton>
 #include <QSlider>
@@ -40,16 +40,6 @@ void TurnWheel(QWidget* widget, int angle) {
   QWheelEvent wheel(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(widget, &wheel);
-}
-
-TEST_F(WindowTest, SetSliderPositionMovesTheThumbWithoutAnEvent) {
-  EXPECT_EQ(SliderPosition(), 50);
-  for (int position : {0, 100, 37}) {
-    SetSliderPosition(position);
-    EXPECT_EQ(SliderPosition(), position);
-  }
-  QApplication::processEvents();
-  EXPECT_EQ(TakeEvents(), std::vector<Event>{});
 }
 
 // Dragging from 50 towards 80: an event at every step that moves the thumb and one at the
@@ -135,14 +125,6 @@ TEST_F(WindowTest, AKeyReleaseWithoutAStepRaisesNothing) {
   QTest::keyRelease(Slider(), Qt::Key_Tab);
   QTest::keyRelease(Slider(), Qt::Key_Right);
   EXPECT_EQ(TakeEvents(), std::vector<Event>{});
-}
-
-TEST_F(WindowTest, TheButtonRaisesOneEventPerClickOrSpace) {
-  QWidget* button = WidgetObject(ViewToggleButton);
-  ClickAt(button, Qt::LeftButton, button->rect().center());
-  EXPECT_EQ(TakeEvents(), (std::vector<Event>{{WidgetEvent, ViewToggleButton, ButtonClicked}}));
-  QTest::keyClick(button, Qt::Key_Space);
-  EXPECT_EQ(TakeEvents(), (std::vector<Event>{{WidgetEvent, ViewToggleButton, ButtonClicked}}));
 }
 
 // NextEvent waits for the window system and turns what it delivers into our events.

@@ -10,21 +10,9 @@ namespace {
 using Types = std::vector<int>;
 constexpr int Lists[] = {GenreListView, StationListView};
 
-class ListEventsTest : public WindowTest {
- protected:
-  // Shows the list with three rows, row 1 selected, and no event pending.
-  void PrepareList(int list) {
-    ShowList(list);
-    AppendRows(list, {"a", "b", "c"});
-    ClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, 1));
-    ASSERT_EQ(SelectedRow(list), 1);
-    TakeEvents();
-  }
-};
-
 bool Contains(const Types& types, int type) { return std::find(types.begin(), types.end(), type) != types.end(); }
 
-TEST_F(ListEventsTest, ASingleClickSelectsTheRowAndRaisesNoDoubleClick) {
+TEST_F(ListInputTest, ASingleClickSelectsTheRowAndRaisesNoDoubleClick) {
   for (int list : Lists) {
     SCOPED_TRACE(list);
     PrepareList(list);
@@ -35,7 +23,7 @@ TEST_F(ListEventsTest, ASingleClickSelectsTheRowAndRaisesNoDoubleClick) {
 }
 
 // As in the native list, the press itself clears it, before any release.
-TEST_F(ListEventsTest, APressOnEmptySpaceClearsTheSelection) {
+TEST_F(ListInputTest, APressOnEmptySpaceClearsTheSelection) {
   for (int list : Lists) {
     SCOPED_TRACE(list);
     PrepareList(list);
@@ -49,30 +37,7 @@ TEST_F(ListEventsTest, APressOnEmptySpaceClearsTheSelection) {
   }
 }
 
-// A double-click raises DoubleClick whether or not it hits a row; on a row it leaves that row
-// selected, on empty space no row.
-struct DoubleClickCase {
-  const char* name;
-  bool onRow;
-  int selectedAfter;
-};
-
-TEST_F(ListEventsTest, ALeftDoubleClickOnARowOrOnEmptySpaceRaisesDoubleClick) {
-  const DoubleClickCase cases[] = {{"on row 2", true, 2}, {"on empty space", false, -1}};
-  for (int list : Lists) {
-    for (const DoubleClickCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << "list " << list << ", " << c.name);
-      ClearRows(list);
-      PrepareList(list);
-      DoubleClickAt(Viewport(list), Qt::LeftButton, c.onRow ? RowCentre(list, 2) : EmptySpot(list));
-      EXPECT_EQ(SelectedRow(list), c.selectedAfter);
-      Types types = TypesFrom(TakeEvents(), list);
-      EXPECT_EQ(std::count(types.begin(), types.end(), DoubleClick), 1);
-    }
-  }
-}
-
-TEST_F(ListEventsTest, RightClicksRaiseOnlyTypesThatAreNotActedOn) {
+TEST_F(ListInputTest, RightClicksRaiseOnlyTypesThatAreNotActedOn) {
   for (int list : Lists) {
     SCOPED_TRACE(list);
     PrepareList(list);
@@ -85,7 +50,7 @@ TEST_F(ListEventsTest, RightClicksRaiseOnlyTypesThatAreNotActedOn) {
   }
 }
 
-TEST_F(ListEventsTest, EnterOnARowRaisesNothing) {
+TEST_F(ListInputTest, EnterOnARowRaisesNothing) {
   for (int list : Lists) {
     SCOPED_TRACE(list);
     PrepareList(list);
@@ -95,7 +60,7 @@ TEST_F(ListEventsTest, EnterOnARowRaisesNothing) {
   }
 }
 
-TEST_F(ListEventsTest, ArrowKeysMoveTheSelection) {
+TEST_F(ListInputTest, ArrowKeysMoveTheSelection) {
   for (int list : Lists) {
     SCOPED_TRACE(list);
     PrepareList(list);
@@ -107,7 +72,7 @@ TEST_F(ListEventsTest, ArrowKeysMoveTheSelection) {
 
 // Dragging from a row starts a drag, once; the selection stays with the row pressed, and no
 // row is moved.
-TEST_F(ListEventsTest, DraggingARowRaisesBeginDragAndLeavesTheRowsAlone) {
+TEST_F(ListInputTest, DraggingARowRaisesBeginDragAndLeavesTheRowsAlone) {
   for (int list : Lists) {
     SCOPED_TRACE(list);
     PrepareList(list);
@@ -117,7 +82,7 @@ TEST_F(ListEventsTest, DraggingARowRaisesBeginDragAndLeavesTheRowsAlone) {
     QTest::mouseMove(viewport, RowCentre(list, 2));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, RowCentre(list, 2));
     Types types = TypesFrom(TakeEvents(), list);
-    EXPECT_EQ(std::count(types.begin(), types.end(), BeginDrag), 1);
+    EXPECT_EQ(Count(types, BeginDrag), 1);
     EXPECT_EQ(SelectedRow(list), 0);
     EXPECT_EQ(RowTexts(list), (std::vector<std::string>{"a", "b", "c"}));
   }

@@ -1,6 +1,7 @@
 #include "tests/shell/qt/window_test_support.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
@@ -27,8 +28,9 @@ void WindowTest::SetUp() {
 
 void WindowTest::TearDown() { ReleaseWindow(); }
 
-// QTest hands the input to the widget as it is sent.
-void ProcessInput() {}
+// QTest hands the input to the widget as it is sent; what the toolkit posts on the way is
+// delivered here.
+void ProcessInput() { QApplication::processEvents(); }
 
 static QAbstractItemView* View(int list) { return static_cast<QAbstractItemView*>(WidgetObject(list)); }
 
@@ -55,6 +57,37 @@ void DoubleClickAt(QWidget* widget, Qt::MouseButton button, QPoint position) {
   QTest::mouseDClick(widget, button, Qt::NoModifier, position);
   QTest::mouseRelease(widget, button, Qt::NoModifier, position);
 }
+
+void DoubleClickRow(int list, int row) { DoubleClickAt(Viewport(list), Qt::LeftButton, RowCentre(list, row)); }
+
+void DoubleClickEmptySpot(int list) { DoubleClickAt(Viewport(list), Qt::LeftButton, EmptySpot(list)); }
+
+void ClickWidget(int widgetId) {
+  QWidget* widget = WidgetObject(widgetId);
+  ClickAt(widget, Qt::LeftButton, widget->rect().center());
+}
+
+void PressSpace() {
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr) << "no widget holds the keyboard focus";
+  QTest::keyClick(focused, Qt::Key_Space);
+}
+
+void FocusWidget(int widgetId) {
+  MainWindowWidget()->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(MainWindowWidget())) << "the window did not become active";
+  WidgetObject(widgetId)->setFocus(Qt::OtherFocusReason);
+}
+
+int FocusedWidget() {
+  if (!QTest::qWaitForWindowActive(MainWindowWidget())) return 0;
+  for (int widgetId : {GenreListView, StationListView, ViewToggleButton, VolumeSlider}) {
+    if (QApplication::focusWidget() == WidgetObject(widgetId)) return widgetId;
+  }
+  return 0;
+}
+
+int FocusMarkedRow(int list) { return View(list)->selectionModel()->currentIndex().row(); }
 
 std::vector<std::string> RowTexts(int list) {
   std::vector<std::string> texts;

@@ -17,43 +17,6 @@ using Types = std::vector<int>;
 using Events = std::vector<Event>;
 constexpr int Lists[] = {GenreListView, StationListView};
 
-int Count(const Types& types, int type) { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
-
-class ListInputTest : public WindowTest {
- protected:
-  // Shows the list with three rows, row 1 selected, and no event pending.
-  void PrepareList(int list) {
-    ShowList(list);
-    ClearRows(list);
-    AppendRows(list, {"a", "b", "c"});
-    SendClick(RowCentre(list, 1));
-    ProcessInput();
-    ASSERT_EQ(SelectedRow(list), 1);
-    TakeEvents();
-  }
-};
-
-// A double-click raises DoubleClick whether or not it hits a row; on a row it leaves that row
-// selected, on empty space no row.
-TEST_F(ListInputTest, ALeftDoubleClickOnARowOrOnEmptySpaceRaisesOneDoubleClick) {
-  struct Case {
-    const char* name;
-    bool onRow;
-    int selectedAfter;
-  };
-  const Case cases[] = {{"on row 2", true, 2}, {"on empty space", false, -1}};
-  for (int list : Lists) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << "list " << list << ", " << c.name);
-      PrepareList(list);
-      SendDoubleClick(c.onRow ? RowCentre(list, 2) : EmptySpot(list));
-      ProcessInput();
-      EXPECT_EQ(SelectedRow(list), c.selectedAfter);
-      EXPECT_EQ(Count(TypesFrom(TakeEvents(), list), DoubleClick), 1);
-    }
-  }
-}
-
 TEST_F(ListInputTest, ASingleClickOnlySelectsAndRightClicksRaiseNoDoubleClick) {
   for (int list : Lists) {
     SCOPED_TRACE(list);
@@ -183,16 +146,6 @@ TEST_F(WindowTest, EachWheelNotchOverTheSliderRaisesItsStepAndItsEnd) {
   }
 }
 
-TEST_F(WindowTest, SetSliderPositionMovesTheThumbWithoutAnEvent) {
-  EXPECT_EQ(SliderPosition(), 50);
-  for (int position : {0, 100, 37}) {
-    SetSliderPosition(position);
-    EXPECT_EQ(SliderPosition(), position);
-  }
-  ProcessInput();
-  EXPECT_EQ(TakeEvents(), Events{});
-}
-
 TEST_F(WindowTest, AClickOnTheChannelRaisesAStepAndItsEnd) {
   HWND slider = WidgetHandle(VolumeSlider);
   RECT channel{}, thumb{};
@@ -207,20 +160,6 @@ TEST_F(WindowTest, AClickOnTheChannelRaisesAStepAndItsEnd) {
   ASSERT_FALSE(types.empty());
   EXPECT_EQ(types.back(), SliderRelease);
   EXPECT_GE(Count(types, SliderStep), 1);
-}
-
-TEST_F(WindowTest, TheButtonRaisesOneEventPerClickOrSpace) {
-  HWND button = WidgetHandle(ViewToggleButton);
-  RECT area;
-  GetClientRect(button, &area);
-  SendClick(OnScreen(button, POINT{area.right / 2, area.bottom / 2}));
-  ProcessInput();
-  EXPECT_EQ(TakeEvents(), (Events{{WidgetEvent, ViewToggleButton, ButtonClicked}}));
-  FocusWidget(ViewToggleButton);
-  TakeEvents();
-  SendKey(VK_SPACE);
-  ProcessInput();
-  EXPECT_EQ(TakeEvents(), (Events{{WidgetEvent, ViewToggleButton, ButtonClicked}}));
 }
 
 // The close box's centre, found by asking the window what lies along its caption.
@@ -295,6 +234,36 @@ TEST_F(WindowTest, TabAndShiftTabMoveTheFocusInCreationOrder) {
   }
 }
 
+// The window is no dialog: it keeps the focused widget while another window is active and gives
+// the focus back when it is active again, to the list shown meanwhile where the focused list was
+// hidden.
+TEST_F(WindowTest, TheFocusComesBackWhenTheWindowIsActiveAgain) {
+  struct Case {
+    const char* name;
+    int focused;
+    bool swapWhileAway;
+    int focusedAfter;
+  };
+  const Case cases[] = {{"the slider", VolumeSlider, false, VolumeSlider},
+                        {"the genre list", GenreListView, false, GenreListView},
+                        {"the genre list, hidden meanwhile", GenreListView, true, StationListView}};
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowList(GenreListView);
+    FocusWidget(c.focused);
+    SetForegroundWindow(other);
+    ProcessInput();
+    ASSERT_EQ(GetActiveWindow(), other);
+    if (c.swapWhileAway) ShowList(StationListView);
+    SetForegroundWindow(MainWindowHandle());
+    EXPECT_EQ(FocusedWidget(), c.focusedAfter);
+  }
+  DestroyWindow(other);
+  ProcessInput();
+}
+
 // Input made while the program does not take messages (as during a download in a handler)
 // waits in the thread's queue and comes out of NextEvent in the order it was made, one input at a
 // time: while the program handles the first input's event, the later input has not reached its
@@ -303,9 +272,6 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   AppendRows(GenreListView, {"a", "b", "c"});
   ProcessInput();
   TakeEvents();
-  HWND button = WidgetHandle(ViewToggleButton);
-  RECT area;
-  GetClientRect(button, &area);
   HWND slider = WidgetHandle(VolumeSlider);
   RECT channel{};
   SendMessageW(slider, TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
@@ -313,7 +279,7 @@ TEST_F(WindowTest, InputMadeWhileBusyIsHandledInItsOrderAfterwards) {
   ASSERT_GE(closeBox.x, 0);
 
   SendDoubleClick(RowCentre(GenreListView, 2));
-  SendClick(OnScreen(button, POINT{area.right / 2, area.bottom / 2}));
+  ClickWidget(ViewToggleButton);
   SendClick(OnScreen(slider, POINT{channel.right - 3, (channel.top + channel.bottom) / 2}));
   SendClick(closeBox);
 

@@ -194,10 +194,36 @@ void SendWheel(POINT at, int delta) {
   SendInput(1, &input, sizeof input);
 }
 
+void DoubleClickRow(int list, int row) { SendDoubleClick(RowCentre(list, row)); }
+
+void DoubleClickEmptySpot(int list) { SendDoubleClick(EmptySpot(list)); }
+
+void ClickWidget(int widgetId) {
+  HWND widget = WidgetHandle(widgetId);
+  RECT area;
+  GetClientRect(widget, &area);
+  SendClick(OnScreen(widget, POINT{area.right / 2, area.bottom / 2}));
+}
+
+void PressSpace() { SendKey(VK_SPACE); }
+
 void FocusWidget(int widgetId) {
   SetForegroundWindow(MainWindowHandle());
   SetFocus(WidgetHandle(widgetId));
   ProcessInput();
+}
+
+int FocusedWidget() {
+  ProcessInput();
+  HWND focus = GetFocus();
+  for (int widgetId : {GenreListView, StationListView, ViewToggleButton, VolumeSlider}) {
+    if (focus != nullptr && focus == WidgetHandle(widgetId)) return widgetId;
+  }
+  return 0;
+}
+
+int FocusMarkedRow(int list) {
+  return static_cast<int>(SendMessageW(WidgetHandle(list), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
 UINT DisplayDpi() {

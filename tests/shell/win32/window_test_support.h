@@ -26,8 +26,6 @@ void SendWheel(POINT at, int delta);
 void SendKey(WORD virtualKey, WORD modifier = 0);
 // A character typed as such, whatever the keyboard's layout; nothing is dispatched yet.
 void SendCharacter(wchar_t character);
-// Gives the widget the keyboard focus, with its window in front.
-void FocusWidget(int widgetId);
 
 // The scale of the display the window is on, as the system reports it (dots per inch).
 UINT DisplayDpi();
