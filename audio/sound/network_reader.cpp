@@ -26,9 +26,6 @@ constexpr int PieceBytes = 64 * 1024;
 // audio comes at once.
 constexpr double RestAheadSeconds = 0.5;
 constexpr std::chrono::milliseconds RestBetweenReads{200};
-// After a rest the reader takes in, before it rests again, at least what played meanwhile,
-// reading on as the bytes come, so that it keeps up with any rate the network carries: a read
-// may hold less than what waits (up to an ICY metadata block).
 // Until the demuxer has measured the stream's rate, a connection's new bytes are counted as
 // audio of 128 kbit/s, the most common rate, to tell whether it played.
 constexpr double AssumedBytesPerSecond = 16000;
@@ -171,6 +168,9 @@ ConnectionEnd DrainConnection(NetworkReader& reader, ConnectionState& state) {
         Place(reader, state, std::string_view(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(read)), false);
     if (placed == Placed::NotStream) return ConnectionEnd::Dropped;
     if (placed == Placed::Changed) return ConnectionEnd::Changed;
+    // Before it rests again the reader takes in at least what played during a rest, reading on
+    // as the bytes come, so that it keeps up with any rate the network carries: one read may
+    // hold less than what waits (a piece, or up to an ICY metadata block).
     takenSinceRest += read;
     double restWorth = reader.ahead->bytesPerSecond.load() * std::chrono::duration<double>(RestBetweenReads).count();
     if (takenSinceRest < restWorth || SecondsBufferedAhead(reader) < RestAheadSeconds) continue;
