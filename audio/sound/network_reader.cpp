@@ -22,7 +22,7 @@ constexpr int PieceBytes = 64 * 1024;
 // half times over, and a server that bursts only a second (icecast's 16 KB) keeps that much in
 // the decoded ring. An end or a reset is still seen within the rest, and a free finds the reader
 // resting rather than in FFmpeg's wait for the socket, which looks at a stop only every 100 ms.
-// Before the rate is known, the reader takes bytes as they come, so a large tag before the
+// Until the decoder has audio, the reader takes bytes as they come, so a large tag before the
 // audio comes at once.
 constexpr double RestAheadSeconds = 0.5;
 constexpr std::chrono::milliseconds RestBetweenReads{200};
@@ -63,13 +63,13 @@ double BytesPerSecond(const NetworkReader& reader) {
   return measured > 0 ? measured : AssumedBytesPerSecond;
 }
 
-// Seconds of audio between what is heard and what the reader takes next; 0 while the rate is
-// not known.
+// Seconds of audio between what is heard and what the reader takes next: the decoded audio, and
+// the bytes read ahead once the rate is known.
 double SecondsBufferedAhead(NetworkReader& reader) {
+  double seconds = static_cast<double>(RingBufferFill(*reader.decoded)) / reader.decodedSamplesPerSecond;
   double rate = reader.ahead->bytesPerSecond.load();
-  if (rate <= 0) return 0;
-  return static_cast<double>(ReadAheadBytesWaiting(*reader.ahead)) / rate +
-         static_cast<double>(RingBufferFill(*reader.decoded)) / reader.decodedSamplesPerSecond;
+  if (rate > 0) seconds += static_cast<double>(ReadAheadBytesWaiting(*reader.ahead)) / rate;
+  return seconds;
 }
 
 bool AudioLeft(NetworkReader& reader) {
@@ -168,12 +168,15 @@ ConnectionEnd DrainConnection(NetworkReader& reader, ConnectionState& state) {
         Place(reader, state, std::string_view(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(read)), false);
     if (placed == Placed::NotStream) return ConnectionEnd::Dropped;
     if (placed == Placed::Changed) return ConnectionEnd::Changed;
-    // Before it rests again the reader takes in at least what played during a rest, reading on
-    // as the bytes come, so that it keeps up with any rate the network carries: one read may
-    // hold less than what waits (a piece, or up to an ICY metadata block).
+    // After a rest the reader takes what came meanwhile before it rests again: a whole piece
+    // says more waits, and so does less than half of what played during the rest, since a read
+    // stops at an ICY metadata block. Not all of it: a read past what waits would sit in
+    // FFmpeg's wait for the socket until the next packet, where a free would wait for it too;
+    // a reader that falls behind soon has less than the threshold ahead and reads on.
     takenSinceRest += read;
     double restWorth = reader.ahead->bytesPerSecond.load() * std::chrono::duration<double>(RestBetweenReads).count();
-    if (takenSinceRest < restWorth || SecondsBufferedAhead(reader) < RestAheadSeconds) continue;
+    bool moreWaits = read == PieceBytes || takenSinceRest < restWorth / 2;
+    if (moreWaits || SecondsBufferedAhead(reader) < RestAheadSeconds) continue;
     if (!WaitUnlessStopped(reader.limits, RestBetweenReads)) return ConnectionEnd::Stopped;
     takenSinceRest = 0;
   }
