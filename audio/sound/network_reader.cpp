@@ -1,24 +1,34 @@
 #include "audio/sound/network_reader.h"
 
-#include <string>
+#include <algorithm>
+#include <utility>
 #include <vector>
-#include <system_error>
 
+#include "audio/sound/content_type.h"
 #include "audio/sound/network_io.h"
+#include "audio/sound/reconnect_loop.h"
 #include "audio/sound/splice.h"
+#include "audio/sound/start_thread.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Bytes taken from the connection at a time: whatever has come, up to this.
 constexpr int PieceBytes = 64 * 1024;
-// Once this much waits for the demuxer (a second of 128 kbit/s), or the decoded ring is half
-// full, the reader rests between reads and takes what came meanwhile at once: a server sends
-// every frame on its own, and a wake-up per frame would cost more than the rest of playing
-// does. An end or a reset is still seen within the rest, with seconds buffered, and a free finds
-// the reader resting rather than in FFmpeg's wait for the socket, which looks at a stop only
-// every 100 ms.
-constexpr uint64_t RestAheadBytes = 16 * 1024;
+// While this much audio is buffered ahead (read ahead at the rate the demuxer measured, and
+// decoded), the reader rests between reads: a server sends every frame on its own, and a wake-up
+// per frame would cost more than the rest of playing does. Half a second covers a rest two and a
+// half times over, and a server that bursts only a second (icecast's 16 KB) keeps that much in
+// the decoded ring. An end or a reset is still seen within the rest, and a free finds the reader
+// resting rather than in FFmpeg's wait for the socket, which looks at a stop only every 100 ms.
+// Until the decoder has audio, the reader takes bytes as they come, so a large tag before the
+// audio comes at once.
+constexpr double RestAheadSeconds = 0.5;
 constexpr std::chrono::milliseconds RestBetweenReads{200};
+// Until the demuxer has measured the stream's rate, a connection's new bytes are counted as
+// audio of 128 kbit/s, the most common rate, to tell whether it played.
+constexpr double AssumedBytesPerSecond = 16000;
 
 enum class Placing {
   Append,  // the connection continues the stream
@@ -26,111 +36,220 @@ enum class Placing {
   Join,    // a new connection that is to be joined whatever it holds
 };
 
-enum class ConnectionEnd { Dropped, Over, Rejected, Stopped };
-
-struct ReaderState {
-  Placing placing = Placing::Append;
-  std::string fresh;        // a new connection's bytes, until it is known where they go
-  std::string contentType;  // the current connection's
-  bool broughtNew = false;  // the current connection has added to the stream
-  bool repeated = false;    // it began with the stream's last bytes
+enum class ConnectionEnd {
+  Dropped,   // it ended, failed, stalled or held no stream: connect again
+  Over,      // the stream has ended
+  Changed,   // the URL serves a playlist now
+  Rejected,  // the demuxer cannot read the bytes this connection began
+  Stopped,
 };
 
-void PlaceNew(StreamRecord& record, ReaderState& state, Splice splice) {
+enum class Placed { Going, NotStream, Changed };
+
+struct ConnectionState {
+  Placing placing = Placing::Append;
+  bool beganSegment = true;    // its bytes began the segment they are in
+  std::string contentType;     // as its server named it
+  std::string fresh;           // a new connection's bytes, until it is known where they go
+  size_t freshLookedAt = 0;    // fresh's size at the last splice search that could not decide
+  ReadAheadHistory history;    // how the stream ended before it, for the splice
+  uint64_t newBytes = 0;       // bytes it added to the stream
+  bool repeatedWhole = false;  // it began with every byte of the stream once more
+  Clock::time_point openedAt = Clock::now();
+};
+
+double BytesPerSecond(const NetworkReader& reader) {
+  double measured = reader.ahead->bytesPerSecond.load();
+  return measured > 0 ? measured : AssumedBytesPerSecond;
+}
+
+// Seconds of audio between what is heard and what the reader takes next: the decoded audio, and
+// the bytes read ahead once the rate is known.
+double SecondsBufferedAhead(NetworkReader& reader) {
+  double seconds = static_cast<double>(RingBufferFill(*reader.decoded)) / reader.decodedSamplesPerSecond;
+  double rate = reader.ahead->bytesPerSecond.load();
+  if (rate > 0) seconds += static_cast<double>(ReadAheadBytesWaiting(*reader.ahead)) / rate;
+  return seconds;
+}
+
+bool AudioLeft(NetworkReader& reader) {
+  return ReadAheadBytesWaiting(*reader.ahead) > 0 || RingBufferFill(*reader.decoded) > 0;
+}
+
+bool Played(const NetworkReader& reader, const ConnectionState& state) {
+  return ConnectionPlayed(static_cast<double>(state.newBytes) / BytesPerSecond(reader), Clock::now() - state.openedAt);
+}
+
+void PlaceNew(NetworkReader& reader, ConnectionState& state, Splice splice) {
   std::string_view fresh = state.fresh;
   if (splice.verdict == SpliceVerdict::Continues) {
-    if (splice.from < fresh.size()) AppendReadAhead(record.readAhead, fresh.substr(splice.from));
-    state.broughtNew = splice.from < fresh.size();
-    state.repeated = true;
+    if (splice.from < fresh.size()) AppendReadAhead(*reader.ahead, fresh.substr(splice.from));
+    state.newBytes += fresh.size() - splice.from;
+    state.repeatedWhole = state.history.whole && splice.from == state.history.bytes.size();
   } else {
-    AppendReadAheadJoin(record.readAhead, state.contentType, fresh);
-    state.broughtNew = true;
+    AppendReadAheadJoin(*reader.ahead, state.contentType, fresh);
+    state.newBytes += fresh.size();
+    state.beganSegment = true;
   }
   state.placing = Placing::Append;
   std::string().swap(state.fresh);
+  std::string().swap(state.history.bytes);
 }
 
 // Puts the bytes just read where they belong: after the stream's bytes, once a new connection
-// is known to continue them at a place, or after a join.
-void Place(StreamRecord& record, ReaderState& state, std::string_view bytes) {
+// is known to be the stream and to continue it at a place, or after a join. complete: the
+// connection has ended, and what came is all there is.
+Placed Place(NetworkReader& reader, ConnectionState& state, std::string_view bytes, bool complete) {
   if (state.placing == Placing::Append) {
-    AppendReadAhead(record.readAhead, bytes);
-    state.broughtNew = true;
-    return;
+    AppendReadAhead(*reader.ahead, bytes);
+    state.newBytes += bytes.size();
+    return Placed::Going;
   }
   state.fresh.append(bytes);
-  Splice splice{SpliceVerdict::NoOverlap, 0};
-  if (state.placing == Placing::Splice) {
-    splice = LookAtReadAheadEnd(record.readAhead, [&](std::string_view old) { return FindSplice(old, state.fresh); });
+  switch (KindOfReply(state.contentType, state.fresh, complete)) {
+    case ReplyKind::Undecided:
+      return Placed::Going;
+    case ReplyKind::Page:
+      return Placed::NotStream;
+    case ReplyKind::Playlist:
+      return Placed::Changed;
+    case ReplyKind::Stream:
+      break;
   }
-  if (splice.verdict != SpliceVerdict::NeedMore) PlaceNew(record, state, splice);
+  // Too little to be the stream: a reply that is, brings at least a few frames.
+  if (complete && state.fresh.size() < SpliceWindowBytes) return Placed::NotStream;
+  if (state.placing == Placing::Join) {
+    PlaceNew(reader, state, {SpliceVerdict::NoOverlap, 0});
+    return Placed::Going;
+  }
+  // A search that could not decide is made again once the new bytes have grown by an eighth,
+  // so bytes that keep repeating the old ones cost a bounded number of searches.
+  size_t lookAgainAt = state.freshLookedAt + std::max(SpliceWindowBytes, state.freshLookedAt / 8);
+  if (!complete && state.fresh.size() < lookAgainAt) return Placed::Going;
+  Splice splice = FindSplice(state.history.bytes, state.fresh, complete);
+  if (splice.verdict == SpliceVerdict::NeedMore) {
+    state.freshLookedAt = state.fresh.size();
+    return Placed::Going;
+  }
+  PlaceNew(reader, state, splice);
+  return Placed::Going;
 }
 
-ConnectionEnd DrainConnection(StreamRecord& record, ReaderState& state) {
+ConnectionEnd EndOfConnection(NetworkReader& reader, ConnectionState& state, int read) {
+  // FFmpeg calls a close where the body has no length to meet an I/O error.
+  bool closed = read == AVERROR_EOF || read == AVERROR(EIO);
+  if (state.placing != Placing::Append) {
+    Placed placed = Place(reader, state, {}, true);
+    if (placed == Placed::Changed) return ConnectionEnd::Changed;
+    if (placed == Placed::NotStream) return ConnectionEnd::Dropped;
+  }
+  if (state.newBytes == 0) return closed && state.repeatedWhole ? ConnectionEnd::Over : ConnectionEnd::Dropped;
+  return closed && ConnectionReadWhole(reader.connection) ? ConnectionEnd::Over : ConnectionEnd::Dropped;
+}
+
+ConnectionEnd DrainConnection(NetworkReader& reader, ConnectionState& state) {
   std::vector<unsigned char> piece(PieceBytes);
+  double takenSinceRest = 0;
   for (;;) {
-    ReadAheadRoom room = WaitForReadAheadRoom(record.readAhead);
+    ReadAheadRoom room = WaitForReadAheadRoom(*reader.ahead);
     if (room == ReadAheadRoom::Stopped) return ConnectionEnd::Stopped;
-    if (room == ReadAheadRoom::Rejected) return ConnectionEnd::Rejected;
-    SetReaderDeadline(record, ReaderStallLimit);
-    int read = avio_read_partial(record.readerConnection, piece.data(), PieceBytes);
-    SetReaderDeadline(record, {});
-    if (record.stopRequested.load()) return ConnectionEnd::Stopped;
-    if (read <= 0) {
-      // Over: the server said the length and sent it all, or, asked again, sent nothing but the
-      // stream's last bytes and closed where they end, as a file without a length does (FFmpeg
-      // calls that close an I/O error, the body having no length to meet).
-      bool closed = read == AVERROR_EOF || read == AVERROR(EIO);
-      bool over = closed && (ConnectionReadWhole(record.readerConnection) || (state.repeated && !state.broughtNew));
-      return over ? ConnectionEnd::Over : ConnectionEnd::Dropped;
+    if (room == ReadAheadRoom::Rejected) {
+      // Its own bytes cannot be read: it is dropped. Bytes it spliced onto rejected ones go on
+      // as a join, for a new demuxer to try.
+      if (state.beganSegment) return ConnectionEnd::Rejected;
+      state.placing = Placing::Join;
     }
-    Place(record, state, std::string_view(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(read)));
-    bool covered = ReadAheadBytesWaiting(record.readAhead) >= RestAheadBytes ||
-                   RingBufferFill(record.channel.ring) >= record.channel.ring.capacity / 2;
-    if (covered && !WaitUnlessStopped(record, RestBetweenReads)) return ConnectionEnd::Stopped;
+    SetDeadline(reader.limits, ReaderStallLimit);
+    int read = avio_read_partial(reader.connection, piece.data(), PieceBytes);
+    SetDeadline(reader.limits, {});
+    if (StopRequested(reader.limits)) return ConnectionEnd::Stopped;
+    if (read <= 0) return EndOfConnection(reader, state, read);
+    Placed placed =
+        Place(reader, state, std::string_view(reinterpret_cast<const char*>(piece.data()), static_cast<size_t>(read)), false);
+    if (placed == Placed::NotStream) return ConnectionEnd::Dropped;
+    if (placed == Placed::Changed) return ConnectionEnd::Changed;
+    // After a rest the reader takes what came meanwhile before it rests again: a whole piece
+    // says more waits, and so does less than half of what played during the rest, since a read
+    // stops at an ICY metadata block. Not all of it: a read past what waits would sit in
+    // FFmpeg's wait for the socket until the next packet, where a free would wait for it too;
+    // a reader that falls behind soon has less than the threshold ahead and reads on.
+    takenSinceRest += read;
+    double restWorth = reader.ahead->bytesPerSecond.load() * std::chrono::duration<double>(RestBetweenReads).count();
+    bool moreWaits = read == PieceBytes || takenSinceRest < restWorth / 2;
+    if (moreWaits || SecondsBufferedAhead(reader) < RestAheadSeconds) continue;
+    if (!WaitUnlessStopped(reader.limits, RestBetweenReads)) return ConnectionEnd::Stopped;
+    takenSinceRest = 0;
   }
 }
 
-// One attempt to connect the reader again, within the network's time-out.
-bool OpenConnectionAgain(StreamRecord& record) {
-  SetReaderDeadline(record, std::chrono::microseconds(NetworkTimeoutMicroseconds));
-  int opened = OpenStreamConnection(&record.readerConnection, record.url.c_str(), StreamInterrupt(record));
-  SetReaderDeadline(record, {});
-  return opened >= 0;
+// Connects again as the policy says. False when the reader was stopped meanwhile or the
+// server's certificate was refused.
+bool ConnectAgain(NetworkReader& reader, ReconnectPolicy& policy) {
+  return RetryUntilOpen(
+      policy, reader.limits, [&] { return AudioLeft(reader); },
+      [&] {
+        SetDeadline(reader.limits, std::chrono::microseconds(NetworkTimeoutMicroseconds));
+        int opened = OpenStreamConnection(&reader.connection, reader.url.c_str(), InterruptFor(reader.limits));
+        SetDeadline(reader.limits, {});
+        return opened >= 0;
+      });
 }
 
-void RunNetworkReader(StreamRecord& record) {
+// A new connection's bytes are spliced on, unless the segment they would continue was
+// rejected: its bytes are thrown away, so the new ones begin a segment of their own.
+ConnectionState NewConnectionState(NetworkReader& reader, bool afterRejection) {
+  ConnectionState state;
+  state.placing = afterRejection ? Placing::Join : Placing::Splice;
+  state.beganSegment = false;
+  state.contentType = ContentTypeOf(reader.connection);
+  if (state.placing == Placing::Splice) state.history = CopyReadAheadHistory(*reader.ahead);
+  return state;
+}
+
+void RunNetworkReader(NetworkReader& reader) {
   ReconnectPolicy policy;
-  ReaderState state;
+  policy.lastTry = Clock::now();  // the connection handed over was made just now
+  ConnectionState state;
+  state.contentType = ContentTypeOf(reader.connection);
   for (;;) {
-    ConnectionEnd end = DrainConnection(record, state);
-    avio_closep(&record.readerConnection);
+    ConnectionEnd end = DrainConnection(reader, state);
     if (end == ConnectionEnd::Stopped) return;
-    bool held = state.broughtNew && end != ConnectionEnd::Rejected;
-    if (held) ResetReconnectPolicy(policy);
-    if (end == ConnectionEnd::Over || !ReconnectRecord(record, policy, held, OpenConnectionAgain)) {
-      EndReadAhead(record.readAhead);
+    bool played = Played(reader, state);
+    avio_closep(&reader.connection);
+    if (end == ConnectionEnd::Over || end == ConnectionEnd::Changed) {
+      EndReadAhead(*reader.ahead, end == ConnectionEnd::Over ? ReadAheadEnd::Over : ReadAheadEnd::Changed);
       return;
     }
-    // Bytes that follow rejected ones are never spliced onto them: they were thrown away.
-    state = ReaderState{end == ConnectionEnd::Rejected ? Placing::Join : Placing::Splice, {},
-                        ContentTypeOf(record.readerConnection)};
+    // A connection that ends while its stream is still being opened fails the opening, which
+    // has tries of its own.
+    if (!WaitUntilReadAheadOpened(*reader.ahead)) return;
+    if (played) ResetReconnectPolicy(policy);
+    if (!ConnectAgain(reader, policy)) {
+      EndReadAhead(*reader.ahead, ReadAheadEnd::Over);
+      return;
+    }
+    bool rejected = TakeReadAheadRejection(*reader.ahead) || end == ConnectionEnd::Rejected;
+    state = NewConnectionState(reader, rejected);
   }
 }
 
 }  // namespace
 
-bool StartNetworkReader(StreamRecord& record) {
-  try {
-    record.reader = std::thread(RunNetworkReader, std::ref(record));
-  } catch (const std::system_error&) {
+bool StartNetworkReader(NetworkReader& reader, AVIOContext*& connection) {
+  if (reader.thread.joinable()) {
+    avio_closep(&connection);
     return false;
   }
-  return true;
+  ClearStop(reader.limits);
+  reader.connection = std::exchange(connection, nullptr);
+  if (StartThread(reader.thread, [&reader] { RunNetworkReader(reader); })) return true;
+  avio_closep(&reader.connection);
+  return false;
 }
 
-void StopNetworkReader(StreamRecord& record) {
-  StopReadAhead(record.readAhead);
-  if (record.reader.joinable()) record.reader.join();
-  avio_closep(&record.readerConnection);
+void StopNetworkReader(NetworkReader& reader) {
+  RequestStop(reader.limits);
+  if (reader.ahead) StopReadAhead(*reader.ahead);
+  if (reader.thread.joinable()) reader.thread.join();
+  avio_closep(&reader.connection);
 }

@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 #include <thread>
+
+#include "audio/sound/start_thread.h"
 
 namespace {
 
@@ -191,13 +192,12 @@ void RunDevice() {
   }
 }
 
+// Detached: the exit waits for it only so long, since a sound server may hang its close.
 bool StartDeviceThread() {
-  try {
-    std::thread(RunDevice).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+  std::thread device;
+  if (!StartThread(device, RunDevice)) return false;
+  device.detach();
+  return true;
 }
 
 // A process that ends while its output is open or still closing can crash under Wine, whose

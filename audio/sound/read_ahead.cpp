@@ -39,7 +39,9 @@ void AppendBytes(ReadAhead& ahead, std::string_view bytes) {
 
 ReadAheadPlace PlaceOf(const ReadAhead& ahead) {
   if (ahead.stopped) return ReadAheadPlace::AtEnd;
-  if (ahead.taken < TakeableEnd(ahead) || (!ahead.over && ahead.joins.empty())) return ReadAheadPlace::Within;
+  if (ahead.taken < TakeableEnd(ahead) || (ahead.end == ReadAheadEnd::None && ahead.joins.empty())) {
+    return ReadAheadPlace::Within;
+  }
   return ahead.joins.empty() ? ReadAheadPlace::AtEnd : ReadAheadPlace::AtJoin;
 }
 
@@ -47,7 +49,7 @@ ReadAheadPlace PlaceOf(const ReadAhead& ahead) {
 // stopped; false when the deadline came first.
 bool WaitForBytes(ReadAhead& ahead, Lock& lock) {
   auto ready = [&] {
-    return ahead.stopped || ahead.taken < TakeableEnd(ahead) || ahead.over || !ahead.joins.empty();
+    return ahead.stopped || ahead.taken < TakeableEnd(ahead) || ahead.end != ReadAheadEnd::None || !ahead.joins.empty();
   };
   if (ahead.deadline == std::chrono::steady_clock::time_point{}) {
     ahead.bytesCame.wait(lock, ready);
@@ -71,16 +73,32 @@ int ReadPacket(void* opaque, uint8_t* target, int size) {
   return static_cast<int>(count);
 }
 
+// Whether the segment the reader writes into was rejected; forgets any rejection, since one of
+// an earlier segment concerns a connection already gone. Under the lock.
+bool RejectedNow(ReadAhead& ahead) {
+  bool now = ahead.rejected == ahead.segmentsAppended;
+  ahead.rejected.reset();
+  return now;
+}
+
 }  // namespace
 
 ReadAheadRoom WaitForReadAheadRoom(ReadAhead& ahead) {
   Lock lock(ahead.lock);
-  ahead.roomMade.wait(lock, [&] {
-    return ahead.stopped || ahead.rejected ||
-           ahead.received - ahead.taken < ahead.aheadBytesMost.load(std::memory_order_relaxed);
-  });
-  if (ahead.stopped) return ReadAheadRoom::Stopped;
-  return std::exchange(ahead.rejected, false) ? ReadAheadRoom::Rejected : ReadAheadRoom::Room;
+  for (;;) {
+    ahead.roomMade.wait(lock, [&] {
+      return ahead.stopped || ahead.rejected ||
+             ahead.received - ahead.taken < ahead.aheadBytesMost.load(std::memory_order_relaxed);
+    });
+    if (ahead.stopped) return ReadAheadRoom::Stopped;
+    if (!ahead.rejected) return ReadAheadRoom::Room;
+    if (RejectedNow(ahead)) return ReadAheadRoom::Rejected;
+  }
+}
+
+bool TakeReadAheadRejection(ReadAhead& ahead) {
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  return RejectedNow(ahead);
 }
 
 uint64_t ReadAheadBytesWaiting(ReadAhead& ahead) {
@@ -100,17 +118,46 @@ void AppendReadAheadJoin(ReadAhead& ahead, const std::string& contentType, std::
   {
     std::lock_guard<std::mutex> guard(ahead.lock);
     ahead.joins.push_back({ahead.received, contentType});
+    ++ahead.segmentsAppended;
     AppendBytes(ahead, bytes);
   }
   ahead.bytesCame.notify_one();
 }
 
-void EndReadAhead(ReadAhead& ahead) {
+void EndReadAhead(ReadAhead& ahead, ReadAheadEnd end) {
   {
     std::lock_guard<std::mutex> guard(ahead.lock);
-    ahead.over = true;
+    ahead.end = end;
   }
   ahead.bytesCame.notify_one();
+}
+
+bool WaitUntilReadAheadOpened(ReadAhead& ahead) {
+  Lock lock(ahead.lock);
+  if (!ahead.opened && !ahead.stopped) {
+    ahead.end = ReadAheadEnd::Over;
+    ahead.endedUnopened = true;
+    ahead.bytesCame.notify_all();
+    ahead.roomMade.wait(lock, [&] { return ahead.opened || ahead.stopped; });
+  }
+  return ahead.opened && !ahead.stopped;
+}
+
+void NoteReadAheadOpened(ReadAhead& ahead) {
+  {
+    std::lock_guard<std::mutex> guard(ahead.lock);
+    ahead.opened = true;
+    if (std::exchange(ahead.endedUnopened, false)) ahead.end = ReadAheadEnd::None;
+  }
+  ahead.roomMade.notify_all();
+}
+
+ReadAheadHistory CopyReadAheadHistory(ReadAhead& ahead) {
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  uint64_t from = ahead.received - std::min<uint64_t>(ahead.received - ahead.first, ReadAheadHistoryBytes);
+  const char* kept = reinterpret_cast<const char*>(ahead.bytes.data());
+  return {std::string(kept + (from - ahead.first), kept + (ahead.received - ahead.first)),
+          from == 0 && ahead.segmentsAppended == 0};
 }
 
 void StopReadAhead(ReadAhead& ahead) {
@@ -128,6 +175,20 @@ void SetReadAheadDeadline(ReadAhead& ahead, std::chrono::steady_clock::time_poin
     ahead.deadline = deadline;
   }
   ahead.bytesCame.notify_all();
+}
+
+void ResetReadAhead(ReadAhead& ahead) {
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  std::vector<uint8_t>().swap(ahead.bytes);
+  ahead.first = ahead.taken = ahead.received = 0;
+  ahead.joins.clear();
+  ahead.segmentsAppended = ahead.segmentsTaken = 0;
+  ahead.rejected.reset();
+  ahead.end = ReadAheadEnd::None;
+  ahead.opened = ahead.endedUnopened = false;
+  ahead.stopped = false;
+  ahead.aheadBytesMost.store(ReadAheadBytesLeast);
+  ahead.bytesPerSecond.store(0);
 }
 
 AVIOContext* OpenReadAheadReader(ReadAhead& ahead) {
@@ -149,17 +210,24 @@ ReadAheadPlace FindReadAheadPlace(ReadAhead& ahead) {
   return PlaceOf(ahead);
 }
 
+ReadAheadEnd FindReadAheadEnd(ReadAhead& ahead) {
+  std::lock_guard<std::mutex> guard(ahead.lock);
+  return ahead.end;
+}
+
 std::string PassReadAheadJoin(ReadAhead& ahead) {
   std::lock_guard<std::mutex> guard(ahead.lock);
   if (ahead.joins.empty() || ahead.joins.front().at != ahead.taken) return {};
   std::string contentType = std::move(ahead.joins.front().contentType);
   ahead.joins.pop_front();
+  ++ahead.segmentsTaken;
   return contentType;
 }
 
 ReadAheadPlace RejectReadAheadBytes(ReadAhead& ahead) {
   Lock lock(ahead.lock);
-  ahead.rejected = true;
+  ahead.rejected = ahead.segmentsTaken;
+  ahead.roomMade.notify_one();
   for (;;) {
     ahead.taken = TakeableEnd(ahead);
     DropUnneeded(ahead);

@@ -22,8 +22,9 @@ bool SoundInit(int device, uint32_t frequency, uint32_t flags, uintptr_t window,
 
 // Opens the stream at url (http, https, or an ICY server; MP3, AAC, Ogg Vorbis, Opus, FLAC or
 // HLS) and returns once decoded audio is ready to play; 0 on any failure, and 0 for every URL
-// that is not a network one. Gives up after 10 s without an answer. A URL longer than 8192 bytes
-// gives 0 at once.
+// that is not a network one. Gives up after 10 s without an answer. A URL that FFmpeg would cut
+// on its way (a path and query longer than 4095 bytes, a host longer than it keeps), and any URL
+// longer than 8192 bytes, gives 0 at once.
 // offset, flags, proc and user are accepted for the one form the player uses (0, 0, null, null).
 SoundHandle SoundStreamCreateUrl(const char* url, uint64_t offset, uint32_t flags, SoundDownloadProc proc,
                                  void* user);
@@ -31,7 +32,8 @@ SoundHandle SoundStreamCreateUrl(const char* url, uint64_t offset, uint32_t flag
 // Starts playback; the library keeps it going by itself until it is freed. A stream that drops
 // is connected again at once while what was read ahead plays on, and the new connection is
 // spliced on where its bytes continue the old ones, so the drop is not heard; where they do not,
-// it is joined with a short crossfade. A stream whose server said its length ends after it.
+// it is joined with a short crossfade. A reply that is not the stream is a failed try; failed
+// tries wait as reconnect_policy.h says. A stream whose server said its length ends after it.
 bool SoundChannelPlay(SoundHandle handle, bool restart);
 
 // SoundAttribVolume: gain 0.0..1.0, heard within one device buffer.

@@ -13,14 +13,16 @@
 #include "audio/sound/stream_decode.h"
 #include "audio/sound/stream_record.h"
 #include "audio/sound/stream_thread.h"
+#include "audio/sound/url_limits.h"
 
 namespace {
 
 // Decoded audio each stream may hold. A network stall is covered by the compressed audio read
 // ahead of it as well, which is ten times smaller; this bounds the memory.
 constexpr double RingSeconds = 1.0;
-// FFmpeg cuts a URL's path at 4 KiB and its host at 1 KiB, so a URL longer than this is one
-// it cannot open as written; it is refused before anything copies it.
+// FFmpeg cuts a URL's path at 4 KiB and its host at 1 KiB (url_limits.h), so a URL longer than
+// this is one it cannot open as written, but for a fragment that is never sent; it is refused
+// before anything copies it.
 constexpr size_t LongestUrl = 8192;
 // The crossfade where a new connection does not continue the old one: short enough not to be
 // heard as a fade, long enough not to click.
@@ -85,10 +87,11 @@ SoundHandle SoundStreamCreateUrl(const char* url, uint64_t, uint32_t, SoundDownl
   if (!OutputDeviceIsOpen()) return Fail("no output device");
   if (!url || !*url) return Fail("no URL");
   if (strnlen(url, LongestUrl + 1) > LongestUrl) return Fail("URL longer than " + std::to_string(LongestUrl) + " bytes");
+  if (std::string cut = WhyFfmpegWouldCut(url); !cut.empty()) return Fail(cut);
 
   auto record = std::make_unique<StreamRecord>();
-  record->url = url;
   record->resampler.outputRate = OutputRate();
+  InitStreamRecord(*record, url);
   InitRingBuffer(record->channel.ring, SamplesFor(RingSeconds), SamplesFor(JoinFadeSeconds));
   record->channel.resumeFill = SamplesFor(StartSeconds);
 

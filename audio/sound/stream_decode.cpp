@@ -61,7 +61,7 @@ Handed HandConverted(StreamRecord& record, RingWait wait) {
     record.samplesSinceOpen += taken;
     if (!ConvertedWaiting(resampler)) break;
     if (wait == RingWait::No) return Handed::RingFull;
-    if (!WaitUnlessStopped(record, FullRingPoll)) return Handed::Stopped;
+    if (!WaitUnlessStopped(record.limits, FullRingPoll)) return Handed::Stopped;
   }
   return Handed::All;
 }
@@ -84,15 +84,18 @@ Handed DrainDecoder(StreamRecord& record, RingWait wait) {
   }
 }
 
-// The read-ahead may hold ReadAheadSeconds at the rate the demuxer has taken bytes so far, once
-// there is enough decoded audio to tell it.
+// The rate at which the demuxer has taken bytes so far, once there is enough decoded audio to
+// tell it: the network reader counts its seconds ahead by it, and the read-ahead may hold
+// ReadAheadSeconds of it.
 void NoteStreamRate(StreamRecord& record) {
   constexpr double SecondsToTell = 2;
   double seconds = static_cast<double>(record.samplesSinceOpen) / (OutputChannels * record.resampler.outputRate);
   if (!record.source.readAhead || seconds < SecondsToTell) return;
-  double bytes = static_cast<double>(avio_tell(record.source.format->pb)) / seconds * ReadAheadSeconds;
-  record.readAhead.aheadBytesMost.store(static_cast<size_t>(std::clamp(
-      bytes, static_cast<double>(ReadAheadBytesLeast), static_cast<double>(ReadAheadBytesMost))));
+  double bytesPerSecond = static_cast<double>(avio_tell(record.source.format->pb)) / seconds;
+  record.readAhead.bytesPerSecond.store(bytesPerSecond);
+  record.readAhead.aheadBytesMost.store(static_cast<size_t>(std::clamp(bytesPerSecond * ReadAheadSeconds,
+                                                                       static_cast<double>(ReadAheadBytesLeast),
+                                                                       static_cast<double>(ReadAheadBytesMost))));
 }
 
 DecodeStatus DecodePacket(StreamRecord& record, RingWait wait) {
@@ -101,13 +104,13 @@ DecodeStatus DecodePacket(StreamRecord& record, RingWait wait) {
   if (left == Handed::Stopped) return DecodeStatus::Stopped;
   if (left == Handed::RingFull) return DecodeStatus::Progress;
   int read = av_read_frame(source.format, source.packet);
-  if (record.stopRequested.load()) {
+  if (StopRequested(record.limits)) {
     av_packet_unref(source.packet);
     return DecodeStatus::Stopped;
   }
   if (read == AVERROR(EAGAIN)) {
     // Nothing yet, but the connection holds; give the network a moment rather than spin.
-    return WaitUnlessStopped(record, NothingYetPause) ? DecodeStatus::Progress : DecodeStatus::Stopped;
+    return WaitUnlessStopped(record.limits, NothingYetPause) ? DecodeStatus::Progress : DecodeStatus::Stopped;
   }
   if (read < 0) return DecodeStatus::Dropped;
   NoteStreamRate(record);
@@ -136,7 +139,7 @@ void BeginJoinFade(StreamRecord& record) {
 
 bool FillBeforePlay(StreamRecord& record) {
   while (RingBufferFill(record.channel.ring) < record.channel.resumeFill && !ConvertedWaiting(record.resampler) &&
-         !StreamPastDeadline(record)) {
+         !PastDeadline(record.limits)) {
     if (DecodePacket(record, RingWait::No) != DecodeStatus::Progress) break;
   }
   return RingBufferFill(record.channel.ring) > 0;

@@ -1,9 +1,8 @@
 #include "audio/sound/stream_thread.h"
 
-#include <system_error>
-
 #include "audio/sound/network_io.h"
-#include "audio/sound/network_reader.h"
+#include "audio/sound/reconnect_loop.h"
+#include "audio/sound/start_thread.h"
 #include "audio/sound/stream_decode.h"
 
 namespace {
@@ -19,7 +18,7 @@ bool OpenSourceAgain(StreamRecord& record) {
 
 // The demuxer of a stream read ahead has stopped: at a join, at the stream's end, or on bytes it
 // could not read. Opens a demuxer and decoder over what follows, throwing away what cannot be
-// read. False when the stream is over or stopped.
+// read. False when nothing more comes or the stream is stopped.
 bool JoinNext(StreamRecord& record) {
   ReadAhead& ahead = record.readAhead;
   for (;;) {
@@ -30,29 +29,39 @@ bool JoinNext(StreamRecord& record) {
     record.source.contentType = contentType;
     record.samplesSinceOpen = 0;
     std::string failure;
-    if (OpenReadAheadSource(record.source, ahead, record.url, StreamInterrupt(record), failure)) return true;
-    if (record.stopRequested.load() || RejectReadAheadBytes(ahead) == ReadAheadPlace::AtEnd) return false;
+    if (OpenReadAheadSource(record.source, ahead, record.url, InterruptFor(record.limits), failure)) return true;
+    if (StopRequested(record.limits) || RejectReadAheadBytes(ahead) == ReadAheadPlace::AtEnd) return false;
   }
+}
+
+// Whether the stream goes on after its source stopped: over a join, or opened anew where its HLS
+// demuxer gave up or its URL serves another kind of stream now. False when it is over, stopped,
+// or its server's certificate was refused.
+bool GoOn(StreamRecord& record, ReconnectPolicy& policy) {
+  if (record.readsAhead) {
+    if (JoinNext(record)) return true;
+    if (StopRequested(record.limits) || FindReadAheadEnd(record.readAhead) != ReadAheadEnd::Changed) return false;
+  }
+  double decodedSeconds = static_cast<double>(record.samplesSinceOpen) / record.reader.decodedSamplesPerSecond;
+  if (ConnectionPlayed(decodedSeconds, std::chrono::steady_clock::now() - policy.lastTry)) ResetReconnectPolicy(policy);
+  CloseRecordSource(record);
+  return RetryUntilOpen(
+      policy, record.limits, [&] { return RingBufferFill(record.channel.ring) > 0; },
+      [&] { return OpenSourceAgain(record); });
 }
 
 void RunStream(StreamRecord& record) {
   ReconnectPolicy policy;
+  policy.lastTry = std::chrono::steady_clock::now();  // the source was opened just now
   for (;;) {
     DecodeStatus status;
     do {
       status = DecodeNextPacket(record);
     } while (status == DecodeStatus::Progress);
     if (status == DecodeStatus::Stopped || FinishDecoding(record) == DecodeStatus::Stopped) return;
-    if (record.readsAhead) {
-      if (!JoinNext(record)) {
-        ReleaseRingBuffer(record.channel.ring);
-        return;
-      }
-    } else {
-      // A connection that played counts as a recovery: the next drop starts with a short wait.
-      if (record.samplesSinceOpen >= record.channel.resumeFill) ResetReconnectPolicy(policy);
-      CloseStreamSource(record.source);
-      if (!ReconnectRecord(record, policy, false, OpenSourceAgain)) return;
+    if (!GoOn(record, policy)) {
+      ReleaseRingBuffer(record.channel.ring);
+      return;
     }
     BeginJoinFade(record);
     ++record.joins;
@@ -62,21 +71,12 @@ void RunStream(StreamRecord& record) {
 }  // namespace
 
 bool StartStreamThread(StreamRecord& record) {
-  try {
-    record.thread = std::thread(RunStream, std::ref(record));
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  return StartThread(record.thread, [&record] { RunStream(record); });
 }
 
 void StopStreamThread(StreamRecord& record) {
-  {
-    std::lock_guard<std::mutex> lock(record.wakeLock);
-    record.stopRequested.store(true);
-  }
-  record.wake.notify_all();
+  RequestStop(record.limits);
   StopReadAhead(record.readAhead);
   if (record.thread.joinable()) record.thread.join();
-  StopNetworkReader(record);
+  StopNetworkReader(record.reader);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct TypeCase {
@@ -35,5 +37,42 @@ TEST(ContentType, NamesTheDemuxer) {
     EXPECT_EQ(DemuxerForContentType(c.contentType), c.demuxer) << "Content-Type \"" << c.contentType << '"';
   }
 }
+
+struct ReplyCase {
+  const char* name;
+  const char* contentType;
+  std::string head;  // the first bytes so far
+  bool complete;     // no more come
+  ReplyKind kind;
+};
+
+const std::string Mp3Frame("\xFF\xFB\x90\x64\x00\x00\x00\x00", 8);
+
+const ReplyCase ReplyCases[] = {
+    {"AStream", "audio/mpeg", Mp3Frame, false, ReplyKind::Stream},
+    {"AStreamThatBeginsWithAnAngleBracket", "audio/mpeg", "<ht\xFF\xFB\x90\x64", false, ReplyKind::Stream},
+    {"APageByItsType", "text/html; charset=utf-8", Mp3Frame, false, ReplyKind::Page},
+    {"APageOfXhtml", "application/xhtml+xml", "", false, ReplyKind::Page},
+    {"APageCalledAudio", "audio/mpeg", "\xEF\xBB\xBF\r\n  <!DOCTYPE HTML><html>", false, ReplyKind::Page},
+    {"APageWithoutAType", "", "<html><head>", false, ReplyKind::Page},
+    {"APlaylistByItsType", "application/vnd.apple.mpegurl", "", false, ReplyKind::Playlist},
+    {"APlaylistCalledAudio", "audio/mpeg", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n", false, ReplyKind::Playlist},
+    {"APlaylistMarkInAnotherCase", "audio/mpeg", "#extm3u\n", false, ReplyKind::Stream},
+    {"TooFewBytesToTell", "audio/mpeg", "<!doc", false, ReplyKind::Undecided},
+    {"TooFewBytesOfAPlaylist", "", "#EXT", false, ReplyKind::Undecided},
+    {"NothingYet", "audio/mpeg", "", false, ReplyKind::Undecided},
+    {"TooFewBytesAndNoMore", "audio/mpeg", "<!doc", true, ReplyKind::Stream},
+    {"BlankTextAndNoMore", "audio/mpeg", "  \r\n", true, ReplyKind::Stream},
+};
+
+class Replies : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(Replies, AreToldByTypeAndFirstBytes) {
+  const ReplyCase& reply = GetParam();
+  EXPECT_EQ(KindOfReply(reply.contentType, reply.head, reply.complete), reply.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentType, Replies, testing::ValuesIn(ReplyCases),
+                         [](const auto& testCase) { return testCase.param.name; });
 
 }  // namespace

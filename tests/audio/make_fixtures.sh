@@ -57,6 +57,19 @@ programme() {  # programme NAME STEP FIRST NOISE-SIGN: note n is frequency STEP 
 }
 programme programme_a 23 0 +
 programme programme_b 29 7 -
+# The first station with six seconds of digital silence, from 9 s to 15 s, as a station sends it:
+# one frame of silence over and over, every byte alike.
+ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i anullsrc=r=44100:cl=stereo:d=4 \
+  -c:a libmp3lame -b:a 128k -reservoir 0 "$out/silence.mp3" &&
+  python3 "$(dirname "$0")/quiet_programme.py" "$out/programme_a.mp3" "$out/silence.mp3" 9 15 "$out/programme_quiet.mp3" &&
+  ffmpeg -nostdin -hide_banner -loglevel error -y -i "$out/programme_quiet.mp3" -f s16le -c:a pcm_s16le \
+    "$out/programme_quiet.raw" || { echo "make_fixtures.sh: cannot make the programme programme_quiet" >&2; exit 1; }
+
+# A tone over noise as FLAC of 24 bits at 192 kHz: the noise keeps it at about 3.8 Mbit/s.
+ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
+  -i "aevalsrc=0.5*sin(2*PI*880*t)+0.03*(2*random(0)-1)|0.5*sin(2*PI*880*t)+0.03*(2*random(1)-1):s=192000:d=30" \
+  -c:a flac -sample_fmt s32 -bits_per_raw_sample 24 "$out/high_rate_880.flac" ||
+  { echo "make_fixtures.sh: cannot encode $out/high_rate_880.flac" >&2; exit 1; }
 
 # HLS: AAC in MPEG-TS segments of two seconds under a playlist.
 encode "$out/hls/index.m3u8" 698 12 44100 2 -c:a aac -b:a 128k -f hls -hls_time 2 -hls_list_size 0 \

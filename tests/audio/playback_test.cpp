@@ -1,7 +1,9 @@
-// Every radio format, served at real-time pace after a burst, is heard as its tone, whole.
+// Every radio format, served at real-time pace after a burst, is heard as its tone, whole: at a
+// rate of megabits a second too, and behind a tag of megabytes.
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <random>
 
 #include "audio/sound/sound.h"
 #include "tests/audio/sound_capture.h"
@@ -82,5 +84,67 @@ TEST(HlsPlayback, PlaysThePlaylistsSegments) {
   StopStreamServer(server);
   ExpectWholeTone(heard, 698);
 }
+
+// FLAC of 24 bits at 192 kHz, about 3.8 Mbit/s, sent in real time: the reader takes in what
+// the network carries, and the stream plays on without a gap.
+TEST(HighRate, PlaysInRealTimeWithoutGaps) {
+  ASSERT_TRUE(StartCapture());
+  StreamServer server;
+  server.routes = {LiveRoute("high_rate_880.flac", "audio/flac", 30)};
+  ASSERT_TRUE(StartStreamServer(server));
+  std::vector<float> heard = CaptureStream(StreamServerUrl(server, "/high_rate_880.flac"), 20);
+  StopStreamServer(server);
+  ExpectWholeTone(heard, 880);
+}
+
+// An ID3v2.3 tag of one attached picture of pictureBytes.
+std::string PictureTag(size_t pictureBytes) {
+  std::mt19937 generator(3);
+  std::string frame = std::string("\0image/jpeg\0\x03\0", 14);
+  for (size_t i = 0; i < pictureBytes; ++i) frame.push_back(static_cast<char>(generator()));
+  auto bigEndian = [](size_t value, int shift) {
+    std::string bytes;
+    for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<char>((value >> (i * shift)) & ((1u << shift) - 1)));
+    return bytes;
+  };
+  frame = "APIC" + bigEndian(frame.size(), 8) + std::string(2, '\0') + frame;
+  return std::string("ID3\x03\0\0", 6) + bigEndian(frame.size(), 7) + frame;
+}
+
+struct TagCase {
+  const char* name;
+  size_t pictureBytes;
+  bool stream;  // the audio after the tag comes in real time, as a podcast's stream; else at once
+};
+
+const TagCase TagCases[] = {
+    {"ThreeMegabytesInAFile", 3'000'000, false},
+    {"EightMegabytesInAFile", 8'000'000, false},
+    {"ThreeMegabytesBeforeAStream", 3'000'000, true},
+};
+
+class LargeTag : public testing::TestWithParam<TagCase> {};
+
+TEST_P(LargeTag, CostsOnlyItsTransfer) {
+  const TagCase& tag = GetParam();
+  ASSERT_TRUE(StartCapture());
+  StreamServer server;
+  StreamRoute route = LiveRoute("tone_440.mp3", "audio/mpeg", FixtureSeconds);
+  std::string before = PictureTag(tag.pictureBytes);
+  if (tag.stream) {
+    route.burstSeconds += static_cast<double>(before.size()) / route.bytesPerSecond;
+  } else {
+    route.bytesPerSecond = 0;
+  }
+  route.body = before + route.body;
+  server.routes = {route};
+  ASSERT_TRUE(StartStreamServer(server));
+  std::vector<float> heard = CaptureStream(StreamServerUrl(server, route.path), 2.5);
+  StopStreamServer(server);
+  ExpectWholeTone(heard, 440);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mp3, LargeTag, testing::ValuesIn(TagCases),
+                         [](const auto& testCase) { return testCase.param.name; });
 
 }  // namespace

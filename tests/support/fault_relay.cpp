@@ -1,5 +1,7 @@
 #include "tests/support/fault_relay.h"
 
+#include <algorithm>
+
 #include "tests/support/test_sockets.h"
 
 namespace {
@@ -54,15 +56,34 @@ bool SendWhatGoes(int socket, std::string& bytes) {
   return true;
 }
 
-void AnswerNotFound(FaultRelay& relay, int player) {
+// Reads the player's request, sends answer and, where asked, holds the connection open until
+// the relay stops, or the player goes.
+void Answer(FaultRelay& relay, int player, std::string answer, bool holdOpen) {
   std::string request;
   auto until = Clock::now() + RequestLimit;
   while (request.find("\r\n\r\n") == std::string::npos && Clock::now() < until && !relay.stopping) {
     if (ts::WaitReady(player, POLLIN, TickMs) > 0 && !ReadWhatCame(player, request)) break;
   }
-  std::string answer = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-  SendWhatGoes(player, answer);
+  bool open = true;
+  while (!answer.empty() && open && !relay.stopping) {
+    open = SendWhatGoes(player, answer);
+    if (!answer.empty()) ts::WaitReady(player, POLLOUT, TickMs);
+  }
+  while (holdOpen && open && !relay.stopping) {
+    if (ts::WaitReady(player, POLLIN, TickMs) > 0) open = ReadWhatCame(player, request);
+  }
   ts::CloseTcp(player);
+}
+
+// Sends on what the server sent, up to the cut where the link has one.
+bool SendOn(RelayLink& link) {
+  if (link.cutAfter == 0) return SendWhatGoes(link.player, link.queued);
+  std::string allowed = link.queued.substr(0, link.cutAfter - std::min(link.cutAfter, link.sent));
+  size_t before = allowed.size();
+  bool open = SendWhatGoes(link.player, allowed);
+  link.sent += before - allowed.size();
+  link.queued.erase(0, before - allowed.size());
+  return open;
 }
 
 void PassOn(FaultRelay& relay, RelayLink& link) {
@@ -81,7 +102,8 @@ void PassOn(FaultRelay& relay, RelayLink& link) {
     if (relay.stopping) break;
     bool serverOpen = ReadWhatCame(link.server, link.queued);
     if (!ReadWhatCame(link.player, request) || !SendWhatGoes(link.server, request)) break;
-    if (!stalled && !SendWhatGoes(link.player, link.queued)) break;
+    if (!stalled && !SendOn(link)) break;
+    if (link.cutAfter > 0 && link.sent >= link.cutAfter) break;
     if (!serverOpen && link.queued.empty()) break;  // the server's end, passed on once all went out
     if (serverOpen) {
       ts::WaitReady(link.server, POLLIN, TickMs);
@@ -92,6 +114,9 @@ void PassOn(FaultRelay& relay, RelayLink& link) {
   if (reset) {
     ResetAndClose(link.player);
   } else {
+    // In order: what the server had sent goes on first.
+    ReadWhatCame(link.server, link.queued);
+    SendOn(link);
     ts::CloseTcp(link.player);
   }
   ts::CloseTcp(link.server);
@@ -115,14 +140,31 @@ void FollowRefusal(FaultRelay& relay) {
   }
 }
 
+// Whether the connection taken now gets the relay's own answer; under the lock.
+bool TakeAnswer(FaultRelay& relay) {
+  if (relay.answersLeft > 0) {
+    --relay.answersLeft;
+    return true;
+  }
+  return Clock::now() < relay.answerUntil;
+}
+
 void TakeConnection(FaultRelay& relay, int player) {
   ++relay.accepted;
   std::lock_guard<std::mutex> guard(relay.lock);
+  relay.acceptedAt.push_back(Clock::now());
   if (Clock::now() < relay.notFoundUntil) {
     ++relay.notFound;
-    relay.threads.emplace_back(AnswerNotFound, std::ref(relay), player);
+    relay.threads.emplace_back(Answer, std::ref(relay), player, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+                               false);
     return;
   }
+  if (TakeAnswer(relay)) {
+    ++relay.answered;
+    relay.threads.emplace_back(Answer, std::ref(relay), player, relay.answering.answer, relay.answering.holdOpen);
+    return;
+  }
+  if (relay.answering.thenSwitch) relay.switched = true;
   int server = ConnectToServer(relay.switched ? relay.switchPort : relay.serverPort);
   if (server < 0) {
     ts::CloseTcp(player);
@@ -131,6 +173,10 @@ void TakeConnection(FaultRelay& relay, int player) {
   RelayLink& link = relay.links.emplace_back();
   link.player = player;
   link.server = server;
+  if (relay.cutsLeft > 0) {
+    --relay.cutsLeft;
+    link.cutAfter = relay.answering.bytes;
+  }
   relay.threads.emplace_back(PassOn, std::ref(relay), std::ref(link));
 }
 
@@ -187,8 +233,22 @@ void StopFaultRelay(FaultRelay& relay) {
 }
 
 void BreakFaultRelay(FaultRelay& relay, RelayFault fault, double seconds) {
-  auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  RelayBreak order;
+  order.fault = fault;
+  order.seconds = seconds;
+  BreakFaultRelay(relay, order);
+}
+
+void BreakFaultRelay(FaultRelay& relay, const RelayBreak& order) {
+  RelayFault fault = order.fault;
+  auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(order.seconds));
   std::unique_lock<std::mutex> guard(relay.lock);
+  if (fault == RelayFault::CloseAndAnswer || fault == RelayFault::CloseAndCut) relay.answering = order;
+  if (fault == RelayFault::CloseAndAnswer) {
+    relay.answersLeft = order.connections;
+    if (order.connections == 0) relay.answerUntil = until;
+  }
+  if (fault == RelayFault::CloseAndCut) relay.cutsLeft = order.connections;
   if (fault == RelayFault::CloseAndRefuse) {
     // The accepting thread closes the listener before any connection is closed.
     relay.refuseUntil = until;
@@ -213,4 +273,14 @@ void BreakFaultRelay(FaultRelay& relay, RelayFault fault, double seconds) {
 
 std::string FaultRelayUrl(const FaultRelay& relay, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(relay.port) + path;
+}
+
+size_t MostConnectionsWithin(FaultRelay& relay, std::chrono::steady_clock::duration stretch) {
+  std::lock_guard<std::mutex> guard(relay.lock);
+  size_t most = 0;
+  for (size_t first = 0, last = 0; last < relay.acceptedAt.size(); ++last) {
+    while (relay.acceptedAt[last] - relay.acceptedAt[first] >= stretch) ++first;
+    most = std::max(most, last - first + 1);
+  }
+  return most;
 }

@@ -41,6 +41,13 @@ bool ReadRequest(StreamServer& server, int client, std::string& path, bool& want
   return true;
 }
 
+// True once the client has closed its end: what is sent after that never reaches it, though
+// the first send still succeeds.
+bool ClientClosed(int client) {
+  char byte;
+  return WaitFor(client, POLLIN, 0) && recv(client, &byte, 1, MSG_PEEK) == 0;
+}
+
 bool SendAll(StreamServer& server, int client, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
@@ -78,6 +85,40 @@ std::string WireBody(const StreamRoute& route, const std::string& body, bool wit
   return wire;
 }
 
+// The body bytes among the first wireBytes of WireBody(route, body, withMetadata).
+size_t BodyBytesIn(const StreamRoute& route, size_t bodySize, size_t wireBytes, bool withMetadata) {
+  if (!withMetadata) return std::min(wireBytes, bodySize);
+  size_t body = 0;
+  for (size_t song = 1; wireBytes > 0 && body < bodySize; ++song) {
+    size_t audio = std::min({route.metaInterval, bodySize - body, wireBytes});
+    body += audio;
+    wireBytes -= audio;
+    if (audio < route.metaInterval) break;
+    wireBytes -= std::min(wireBytes, MetadataBlock(static_cast<int>(song)).size());
+  }
+  return body;
+}
+
+// Notes that the route's body was sent up to end.
+void NoteSent(StreamServer& server, const StreamRoute& route, size_t end) {
+  std::lock_guard<std::mutex> lock(server.clientsLock);
+  size_t& furthest = server.furthestSent[route.path];
+  furthest = std::max(furthest, end);
+}
+
+// A short reply: a burst of what was sent before, up to the furthest byte, then a few new bytes.
+void SendShortReply(StreamServer& server, int client, const StreamRoute& route) {
+  size_t end = 0;
+  {
+    std::lock_guard<std::mutex> lock(server.clientsLock);
+    end = server.furthestSent[route.path];
+  }
+  size_t burst = static_cast<size_t>(route.bytesPerSecond * route.burstSeconds);
+  size_t begin = end - std::min(end, burst);
+  size_t newEnd = std::min(route.body.size(), end + route.shortReplyNewBytes);
+  if (SendAll(server, client, route.body.substr(begin, newEnd - begin))) NoteSent(server, route, newEnd);
+}
+
 void SendPaced(StreamServer& server, int client, const StreamRoute& route, bool withMetadata) {
   if (route.bytesPerSecond <= 0) {
     SendAll(server, client, WireBody(route, route.body, withMetadata));
@@ -102,35 +143,44 @@ void SendPaced(StreamServer& server, int client, const StreamRoute& route, bool 
     size_t due = static_cast<size_t>(wireRate * (burstSeconds + elapsed + PaceStepSeconds));
     due = std::min(due, wire.size());
     if (due > sent) {
-      if (!SendAll(server, client, wire.substr(sent, due - sent))) return;
+      if (ClientClosed(client) || !SendAll(server, client, wire.substr(sent, due - sent))) return;
       sent = due;
+      NoteSent(server, route, begin + BodyBytesIn(route, body.size(), sent, withMetadata));
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(PaceStepSeconds));
   }
 }
 
-// Counts this visit of the route; true when it is not the first.
-bool FirstVisitWasBefore(StreamServer& server, const StreamRoute& route) {
+// Counts this visit of the route; how many came before it.
+int CountVisit(StreamServer& server, const StreamRoute& route) {
   std::lock_guard<std::mutex> lock(server.clientsLock);
-  return !server.visitedPaths.insert(route.path).second;
+  return server.visits[route.path]++;
 }
 
 void ServeClient(StreamServer& server, int client) {
   std::string path;
   bool wantsMetadata = false;
   if (ReadRequest(server, client, path, wantsMetadata)) {
+    {
+      std::lock_guard<std::mutex> lock(server.clientsLock);
+      server.requestedPaths.push_back(path);
+    }
     auto route = std::find_if(server.routes.begin(), server.routes.end(), [&](const StreamRoute& candidate) {
       return candidate.path == path || candidate.path == "*";
     });
     if (route == server.routes.end()) {
       SendAll(server, client, "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     } else {
-      bool withMetadata = route->icy && wantsMetadata;
-      bool later = !route->laterBody.empty() && FirstVisitWasBefore(server, *route);
+      int visit = CountVisit(server, *route);
+      bool shortReply = visit > 0 && visit <= route->shortReplies;
+      bool later = visit > 0 && !route->laterBody.empty();
+      bool withMetadata = route->icy && wantsMetadata && !shortReply;
       ++server.connectionsServed;
       if (withMetadata) ++server.metadataServed;
       if (SendAll(server, client, ResponseHead(*route, withMetadata))) {
-        if (later) {
+        if (shortReply) {
+          SendShortReply(server, client, *route);
+        } else if (later) {
           SendAll(server, client, route->laterBody);
         } else {
           SendPaced(server, client, *route, withMetadata);

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +20,9 @@ struct StreamRoute {
   std::string contentType;      // sent as Content-Type unless empty
   std::string body;             // the whole stream; the connection closes after it
   std::string laterBody = {};   // unless empty, sent at once instead to every visit after the first
+  int shortReplies = 0;         // so many visits after the first get a burst that ends with the furthest
+  size_t shortReplyNewBytes = 0;  // byte sent before, this many bytes more, and are closed; later
+                                  // visits are as the first
   double bytesPerSecond = 0;    // real-time pace after the burst; 0 sends everything at once
   double burstSeconds = 3.0;    // sent at connect, as servers do to fill a player's buffer
   bool live = false;            // as a mount on air: every listener at the same moment of the body,
@@ -34,9 +37,11 @@ struct StreamServer {
   uint16_t port = 0;                   // chosen at the first start, kept for restarts
   int listener = -1;
   std::atomic<bool> stopping{false};
-  std::mutex clientsLock;              // guards clientSockets and visitedPaths
+  std::mutex clientsLock;              // guards clientSockets, visits, requestedPaths and furthestSent
   std::vector<int> clientSockets;      // open connections, shut down on stop
-  std::set<std::string> visitedPaths;  // routes served at least once
+  std::map<std::string, int> visits;   // by route: how often it was served
+  std::vector<std::string> requestedPaths;  // as the requests named them, in order
+  std::map<std::string, size_t> furthestSent;  // by route: the end of the body bytes sent so far
   std::vector<std::thread> threads;    // the accepting thread and one per client
   std::atomic<int> connectionsServed{0};
   std::atomic<int> metadataServed{0};  // connections that got ICY metadata woven in
