@@ -634,7 +634,7 @@ def main():
         if not os.path.isfile(args.windows_binary):
             fail(f"{args.windows_binary} is not a file: build it with scripts/build-windows first")
     if not os.environ.get("IN_PRIVATE_NET"):
-        sys.exit(run_in_private_net("bench-player"))
+        sys.exit(run_in_private_net("bench-player", wine=bool(args.windows_binary)))
     run_in_session("bench-player", body, args)
 
 
