@@ -21,8 +21,7 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from bench_common import Processes, add_results_option, fail, write_results  # noqa: E402
-from sound_first_audio import (accepting, free_port, mount_is_live, start_icecast, start_pulse,  # noqa: E402
-                               start_source, wait_until)
+from sound_first_audio import start_tone_station  # noqa: E402
 
 SETTLE = 10   # seconds of the start left out of the printed CPU share
 
@@ -66,25 +65,9 @@ def main():
         fail(f"{options.efirator_play} is not an executable: build the efirator-play target first")
 
     folder = tempfile.mkdtemp(prefix="efirator-long-")
-    os.chmod(folder, 0o755)  # icecast2 reads and logs here after it has dropped to nobody
-    private = os.path.join(folder, "private")
-    os.mkdir(private, 0o700)
-    env = dict(os.environ, HOME=private, XDG_RUNTIME_DIR=private, PULSE_RUNTIME_PATH=private)
     processes = Processes()
     try:
-        _, server = start_pulse(processes, private, env)
-        env.update(PULSE_SERVER=server, PULSE_SINK="bench", SDL_AUDIODRIVER="pulseaudio")
-        port = free_port()
-        start_icecast(processes, folder, env, port)
-        wait_until(lambda: accepting(port), 10, "icecast2 listening")
-        url = f"http://127.0.0.1:{port}/radio.mp3"
-        for _ in range(10):
-            source = start_source(processes, env, port)
-            time.sleep(1)
-            if source.poll() is None:
-                break
-        wait_until(lambda: mount_is_live(url), 20, "the icecast2 stream going live")
-        time.sleep(5)  # icecast's burst buffer fills as on a station that has been on air
+        env, _, url = start_tone_station(processes, folder)
 
         commands = {
             "efirator-play": [options.efirator_play, url],

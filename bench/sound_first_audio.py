@@ -104,6 +104,32 @@ def mount_is_live(url):
         return False
 
 
+def start_tone_station(processes, folder):
+    """In folder: a PulseAudio server of its own with the bench null sink, and an icecast2 station
+    on the air with the steady tone, its burst buffer full as on a station that has been on air.
+    The players' environment, the station's port and its URL."""
+    os.chmod(folder, 0o755)  # icecast2 reads and logs here after it has dropped to nobody
+    # PulseAudio keeps its runtime folder private, so it gets one of its own.
+    private = os.path.join(folder, "private")
+    os.mkdir(private, 0o700)
+    env = dict(os.environ, HOME=private, XDG_RUNTIME_DIR=private, PULSE_RUNTIME_PATH=private)
+    _, server = start_pulse(processes, private, env)
+    env.update(PULSE_SERVER=server, PULSE_SINK="bench", SDL_AUDIODRIVER="pulseaudio")
+    port = free_port()
+    start_icecast(processes, folder, env, port)
+    wait_until(lambda: accepting(port), 10, "icecast2 listening")
+    url = f"http://127.0.0.1:{port}/radio.mp3"
+    # icecast2 may refuse a source for a moment after it starts listening.
+    for _ in range(10):
+        source = start_source(processes, env, port)
+        time.sleep(1)
+        if source.poll() is None:
+            break
+    wait_until(lambda: mount_is_live(url), 20, "the icecast2 stream going live")
+    time.sleep(5)
+    return env, port, url
+
+
 def icecast_answer_seconds(port):
     """icecast's own answer times: connect, ask, and note when the response head and then the
     first byte of audio arrive. icecast2 serves a new listener from its source loop, one step per
@@ -235,27 +261,9 @@ def main():
         fail(f"{options.efirator_play} is not an executable: build the efirator-play target first")
 
     folder = tempfile.mkdtemp(prefix="efirator-bench-")
-    os.chmod(folder, 0o755)  # icecast2 reads and logs here after it has dropped to nobody
-    # PulseAudio keeps its runtime folder private, so it gets one of its own.
-    private = os.path.join(folder, "private")
-    os.mkdir(private, 0o700)
-    env = dict(os.environ, HOME=private, XDG_RUNTIME_DIR=private, PULSE_RUNTIME_PATH=private)
     processes = Processes()
     try:
-        _, server = start_pulse(processes, private, env)
-        env.update(PULSE_SERVER=server, PULSE_SINK="bench", SDL_AUDIODRIVER="pulseaudio")
-        port = free_port()
-        start_icecast(processes, folder, env, port)
-        wait_until(lambda: accepting(port), 10, "icecast2 listening")
-        url = f"http://127.0.0.1:{port}/radio.mp3"
-        # icecast2 may refuse a source for a moment after it starts listening.
-        for _ in range(10):
-            source = start_source(processes, env, port)
-            time.sleep(1)
-            if source.poll() is None:
-                break
-        wait_until(lambda: mount_is_live(url), 20, "the icecast2 stream going live")
-        time.sleep(5)  # icecast's burst buffer fills as it would on a station that has been on air
+        env, port, url = start_tone_station(processes, folder)
         recorder = Recorder(processes, env)
         wait_until(lambda: recorder.now_frame() > RATE, 10, "the recorder starting")
 
