@@ -78,10 +78,14 @@ def colour(player):
     return COLOURS.get(player, OTHER_COLOUR)
 
 
-def footnote(figure, record, what):
+def save(figure, record, what, path):
+    """Writes the picture with a footnote that says which run it was drawn from."""
     figure.text(0.01, 0.01, f"{what}; measured {record['written']} at {record['commit']}, "
                 f"load average {record['load_average']} at the end\n{record['machine']}; "
                 f"from {record['_file']}", fontsize=6.5, color="#555555")
+    figure.tight_layout(rect=(0, 0.04, 1, 1))
+    figure.savefig(path, dpi=110)
+    plt.close(figure)
 
 
 def bars_with_runs(axes, x, runs, player, width):
@@ -110,10 +114,8 @@ def first_sound_switch(record, out):
     handles, labels = axes.get_legend_handles_labels()
     axes.legend(handles[:len(players)], labels[:len(players)], loc="upper left", fontsize=8)
     runs = len(field(figures, "players", players[0], "first_sound"))
-    footnote(fig, record, f"bench/player_station_switch.py, {runs} alternated runs")
-    fig.tight_layout(rect=(0, 0.04, 1, 1))
-    fig.savefig(os.path.join(out, "first_sound_switch.png"), dpi=110)
-    plt.close(fig)
+    save(fig, record, f"bench/player_station_switch.py, {runs} alternated runs",
+         os.path.join(out, "first_sound_switch.png"))
 
 
 def first_sound_engine(record, out):
@@ -134,10 +136,8 @@ def first_sound_engine(record, out):
                    f"(floor {floor * 1000:.0f} ms; median bars, one dot per run)")
     axes.legend(loc="upper left", fontsize=8)
     runs = len(field(figures, "players", players[0], "first_sound_s"))
-    footnote(fig, record, f"bench/sound_first_audio.py, {runs} alternated runs")
-    fig.tight_layout(rect=(0, 0.04, 1, 1))
-    fig.savefig(os.path.join(out, "first_sound_engine.png"), dpi=110)
-    plt.close(fig)
+    save(fig, record, f"bench/sound_first_audio.py, {runs} alternated runs",
+         os.path.join(out, "first_sound_engine.png"))
 
 
 def drop_silence(record, out):
@@ -167,11 +167,9 @@ def drop_silence(record, out):
                    "(hatched: the player stopped for good, silent to the end of the run)")
     axes.legend(loc="upper left", fontsize=8, ncol=len(players))
     options = field(record, "options")
-    footnote(fig, record, f"bench/drop_recovery.py, {field(options, 'runs')} run(s) per player and fault, "
-             f"{field(options, 'after'):g} s heard after the fault")
-    fig.tight_layout(rect=(0, 0.04, 1, 1))
-    fig.savefig(os.path.join(out, "drop_silence.png"), dpi=110)
-    plt.close(fig)
+    save(fig, record, f"bench/drop_recovery.py, {field(options, 'runs')} run(s) per player and fault, "
+             f"{field(options, 'after'):g} s heard after the fault",
+         os.path.join(out, "drop_silence.png"))
 
 
 def cpu_curve(samples, window):
@@ -206,11 +204,9 @@ def long_play(record, out):
     memory.set_xlabel("minutes since launch")
     memory.set_ylim(bottom=0)
     options = field(record, "options")
-    footnote(fig, record, f"bench/long_play.py, {field(options, 'minutes'):g} min, "
-             f"sampled every {field(options, 'interval'):g} s")
-    fig.tight_layout(rect=(0, 0.04, 1, 1))
-    fig.savefig(os.path.join(out, "long_play.png"), dpi=110)
-    plt.close(fig)
+    save(fig, record, f"bench/long_play.py, {field(options, 'minutes'):g} min, "
+             f"sampled every {field(options, 'interval'):g} s",
+         os.path.join(out, "long_play.png"))
 
 
 PLOTS = (("player_station_switch", first_sound_switch), ("sound_first_audio", first_sound_engine),
