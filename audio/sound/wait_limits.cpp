@@ -7,14 +7,13 @@ int64_t SteadyNanoseconds() {
       .count();
 }
 
-int Interrupted(void* opaque) {
-  const auto& limits = *static_cast<const WaitLimits*>(opaque);
-  return StopRequested(limits) || PastDeadline(limits);
-}
+bool GivesUp(const WaitLimits& limits) { return StopRequested(limits) || PastDeadline(limits); }
+
+int Interrupted(void* opaque) { return GivesUp(*static_cast<const WaitLimits*>(opaque)); }
 
 int HolderInterrupted(void* opaque) {
   const WaitLimits* holder = static_cast<const HandedLimits*>(opaque)->holder.load();
-  return holder && (StopRequested(*holder) || PastDeadline(*holder));
+  return holder && GivesUp(*holder);
 }
 
 }  // namespace
